@@ -1,0 +1,7 @@
+#include "Scripts/GameTypes.h"
+
+namespace zorvan {
+
+void RegisterGameTypes() {}
+
+}  // namespace zorvan

@@ -1,0 +1,73 @@
+#include <cstdio>
+#include <filesystem>
+
+#include "Scripts/GameTypes.h"
+#include "app/Commands.h"
+#include "engine/core/GameObject.h"
+#include "engine/host/Host.h"
+#include "engine/scene/AssetDatabase.h"
+#include "engine/scene/SceneReader.h"
+
+namespace zorvan::app {
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+std::vector<std::string> JsonFilesUnder(const std::string& root, const std::string& folder) {
+    std::vector<std::string> out;
+    fs::path dir = fs::path(root) / folder;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return out;
+    for (auto& e : fs::recursive_directory_iterator(dir, ec))
+        if (e.is_regular_file() && e.path().extension() == ".json") out.push_back(fs::relative(e.path(), root).generic_string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+}  // namespace
+
+int CheckCommand(const CommonOptions& o) {
+    RegisterGameTypes();
+    HostOptions ho;
+    ho.assetsDir = o.assetsDir;
+    ho.dataDir = (fs::temp_directory_path() / "zorvan-check").string();  // checking never touches real progress
+    ContentErrors errors;
+    auto rt = CreateRuntime(ho, errors);
+    size_t files = 2;
+    if (rt) {
+        auto& assets = *rt->module<AssetDatabase>();
+        SceneReader reader(assets, rt->settings());
+        World& world = rt->world();
+        for (const std::string& scene : JsonFilesUnder(o.assetsDir, "Scenes")) {
+            ++files;
+            int staging = world.CreateScene("check", scene, -1, false);
+            std::vector<GameObject*> roots;
+            reader.ReadScene(scene, staging, roots, errors);
+            world.DestroyScene(staging);
+        }
+        for (const std::string& t : JsonFilesUnder(o.assetsDir, "Prefabs")) {
+            ++files;
+            ContentErrors mine;
+            if (GameObject* root = reader.ReadTemplate(t, World::kStaging, mine)) world.DestroyNow(root);
+            errors.insert(errors.end(), mine.begin(), mine.end());
+        }
+    }
+    // A template read by several scenes reports its faults once.
+    std::vector<std::string> seen;
+    size_t count = 0;
+    for (auto& e : errors) {
+        std::string line = e.ToString();
+        if (std::find(seen.begin(), seen.end(), line) != seen.end()) continue;
+        seen.push_back(line);
+        std::printf("%s\n", line.c_str());
+        ++count;
+    }
+    if (count == 0) {
+        std::printf("check: %zu files, no problems\n", files);
+        return 0;
+    }
+    std::printf("check: %zu problem%s\n", count, count == 1 ? "" : "s");
+    return 1;
+}
+
+}  // namespace zorvan::app

@@ -1,0 +1,49 @@
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+#include "app/Commands.h"
+
+#ifndef ZORVAN_DEFAULT_ASSETS
+#define ZORVAN_DEFAULT_ASSETS "Assets"
+#endif
+
+int main(int argc, char** argv) {
+    using namespace zorvan::app;
+    CLI::App cli{"Zorvan: a one-finger portal puzzle"};
+    cli.require_subcommand(1);
+
+    CommonOptions common;
+    common.assetsDir = ZORVAN_DEFAULT_ASSETS;
+    auto addCommon = [&](CLI::App* c) {
+        c->add_option("--assets", common.assetsDir, "the project's Assets folder")->capture_default_str();
+        c->add_option("--data", common.dataDir, "where the player's progress is stored (default: the user's data directory)");
+    };
+
+    RunOptions run;
+    CLI::App* runCmd = cli.add_subcommand("run", "headless run: a scene or the build list, printing the log");
+    addCommon(runCmd);
+    runCmd->add_option("--scene", run.scene, "scene name (default: the build list from index 0)");
+    runCmd->add_option("--frames", run.frames, "number of frames to run")->check(CLI::PositiveNumber);
+    runCmd->add_option("--seconds", run.seconds, "game seconds to run")->check(CLI::PositiveNumber);
+    runCmd->add_option("--seed", run.seed, "random seed")->capture_default_str();
+    runCmd->add_option("--input", run.inputFile, "scripted input file to replay");
+    runCmd->add_flag("--playthrough", run.playthrough, "play the build list, replaying each level's input file");
+    runCmd->add_option("--inputs", run.inputs, "which input each level replays in a playthrough")
+        ->check(CLI::IsMember({"solution", "losing"}))
+        ->capture_default_str();
+    runCmd->add_option("--levels", run.levels, "playthrough: play only the first N levels")->check(CLI::PositiveNumber);
+    runCmd->add_flag("--quiet", run.quiet, "playthrough: print only the per-level lines");
+
+    CLI::App* checkCmd = cli.add_subcommand("check", "load every scene and template and report every problem");
+    addCommon(checkCmd);
+
+    CLI11_PARSE(cli, argc, argv);
+
+    if (runCmd->parsed()) {
+        run.common = common;
+        return RunCommand(run);
+    }
+    if (checkCmd->parsed()) return CheckCommand(common);
+    return 2;
+}

@@ -1,0 +1,94 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Clock.h"
+#include "engine/core/InvokeScheduler.h"
+#include "engine/core/Lifecycle.h"
+#include "engine/core/Log.h"
+#include "engine/core/ObjectTable.h"
+#include "engine/core/ProjectSettings.h"
+#include "engine/core/Random.h"
+#include "engine/core/RoutineScheduler.h"
+#include "engine/core/RuntimeModule.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+struct RuntimeOptions {
+    uint64_t seed = 1;
+    bool fixedClock = true;          // headless: every frame lasts frameTime
+    double frameTime = 1.0 / 60.0;
+};
+
+// Owns the world, the clock and every service. The engine-vocabulary statics (Time, Debug,
+// Random, Physics, Input, SceneManager, PlayerPrefs) are facades over the current runtime.
+// Destroying it destroys every object and resets every static that game types keep.
+class Runtime {
+public:
+    explicit Runtime(RuntimeOptions options = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    static Runtime& current();
+    static Runtime* currentOrNull();
+
+    // One frame, in the engine's order.
+    void Step(double measuredSeconds = 0.0);
+    void StepFrames(int frames);
+    void StepSeconds(double seconds);  // whole frames until this much unscaled time has passed
+
+    ObjectTable& objects() { return objects_; }
+    World& world() { return world_; }
+    Lifecycle& lifecycle() { return lifecycle_; }
+    Clock& clock() { return clock_; }
+    RoutineScheduler& routines() { return routines_; }
+    InvokeScheduler& invokes() { return invokes_; }
+    Log& log() { return log_; }
+    RandomGenerator& random() { return random_; }
+    ProjectSettings& settings() { return settings_; }
+    const RuntimeOptions& options() const { return options_; }
+
+    template <class M>
+    M& AddModule(std::unique_ptr<M> module) {
+        M& ref = *module;
+        modulesByType_[typeid(M)] = module.get();
+        modules_.push_back(std::move(module));
+        SortModules();
+        return ref;
+    }
+    template <class M>
+    M* module() const {
+        auto it = modulesByType_.find(typeid(M));
+        return it == modulesByType_.end() ? nullptr : static_cast<M*>(it->second);
+    }
+
+    // Set by the application (quit requested) or by a fatal content fault.
+    bool quitRequested = false;
+    int exitCode = 0;
+
+private:
+    void SortModules();
+
+    RuntimeOptions options_;
+    ObjectTable objects_;
+    ObjectTable* previousTable_ = nullptr;
+    Runtime* previous_ = nullptr;
+    Clock clock_;
+    Log log_;
+    RandomGenerator random_;
+    ProjectSettings settings_;
+    RoutineScheduler routines_;
+    InvokeScheduler invokes_;
+    Lifecycle lifecycle_;
+    World world_;
+    std::vector<std::unique_ptr<RuntimeModule>> modules_;
+    std::vector<RuntimeModule*> ordered_;
+    std::unordered_map<std::type_index, RuntimeModule*> modulesByType_;
+};
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#include "engine/host/Host.h"
+
+#include <filesystem>
+#include <map>
+
+#include "engine/core/reflection/TypeBuilder.h"
+#include "engine/host/LifecycleProbe.h"
+#include "engine/input/InputScript.h"
+#include "engine/input/InputState.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/PrefsStore.h"
+#include "engine/scene/AssetDatabase.h"
+#include "engine/scene/ProjectFiles.h"
+#include "engine/scene/SceneManager.h"
+
+namespace engine {
+
+namespace {
+struct Installer {
+    std::string name;
+    int order;
+    RuntimeInstaller fn;
+};
+std::vector<Installer>& Installers() {
+    static std::vector<Installer> list;
+    return list;
+}
+}  // namespace
+
+void AddRuntimeInstaller(std::string name, int order, RuntimeInstaller installer) {
+    for (auto& i : Installers())
+        if (i.name == name) return;
+    Installers().push_back({std::move(name), order, std::move(installer)});
+    std::stable_sort(Installers().begin(), Installers().end(), [](const Installer& a, const Installer& b) { return a.order < b.order; });
+}
+
+void RegisterEngineTypes() {
+    RegisterType<Component, Object>("Component");
+    RegisterType<Behaviour, Component>("Behaviour");
+    LifecycleProbe::Register();
+}
+
+std::unique_ptr<Runtime> CreateRuntime(const HostOptions& options, ContentErrors& errors) {
+    RegisterEngineTypes();
+    RuntimeOptions ro;
+    ro.seed = options.seed;
+    ro.fixedClock = options.fixedClock;
+    ro.frameTime = options.frameTime;
+    auto rt = std::make_unique<Runtime>(ro);
+
+    auto& assets = rt->AddModule(std::make_unique<AssetDatabase>(options.assetsDir));
+    float fixedStep = 0.02f;
+    bool ok = LoadProjectSettings(assets, rt->settings(), &fixedStep, errors);
+    rt->clock().fixedDeltaTime = fixedStep;
+    std::vector<std::string> buildList;
+    if (assets.Exists("build.json")) ok = LoadBuildList(assets, buildList, errors) && ok;
+    if (!ok) return nullptr;
+
+    rt->AddModule(std::make_unique<SceneLoader>(assets, std::move(buildList)));
+    std::string dataDir = options.dataDir.empty() ? Application::DefaultDataDirectory() : options.dataDir;
+    rt->AddModule(std::make_unique<PrefsStore>((std::filesystem::path(dataDir) / "prefs.sqlite").string()));
+    auto& input = rt->AddModule(std::make_unique<InputState>());
+    input.screenSize = Vector2(static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight));
+    rt->AddModule(std::make_unique<InputScriptPlayer>(input));
+    for (auto& i : Installers()) i.fn(*rt, options);
+    return rt;
+}
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Runtime.h"
+#include "engine/scene/ContentError.h"
+
+namespace engine {
+
+struct HostOptions {
+    std::string assetsDir;   // the project's Assets folder
+    std::string dataDir;     // where the store lives; empty: the user's data directory
+    uint64_t seed = 1;
+    bool fixedClock = true;  // headless runs: fixed frame time
+    double frameTime = 1.0 / 60.0;
+    int screenWidth = 540;
+    int screenHeight = 960;
+};
+
+// Registers the engine's component types; idempotent.
+void RegisterEngineTypes();
+
+// Facilities that later layers install into every runtime (physics, animation, UI, ...).
+using RuntimeInstaller = std::function<void(Runtime&, const HostOptions&)>;
+void AddRuntimeInstaller(std::string name, int order, RuntimeInstaller installer);
+
+// A runtime with assets, settings, build list, scenes, store and input installed. Returns null
+// (with the content errors) when the project settings or the build list are faulty.
+std::unique_ptr<Runtime> CreateRuntime(const HostOptions& options, ContentErrors& errors);
+
+}  // namespace engine

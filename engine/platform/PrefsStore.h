@@ -1,0 +1,55 @@
+#pragma once
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "engine/core/RuntimeModule.h"
+
+struct sqlite3;
+
+namespace engine {
+
+// The persistent integer store behind PlayerPrefs: SQLite, one durable transaction per Save().
+// Values set without a Save live in memory only.
+class PrefsStore final : public RuntimeModule {
+public:
+    explicit PrefsStore(std::string databasePath);
+    ~PrefsStore() override;
+
+    bool ok() const { return db_ != nullptr; }
+    const std::string& path() const { return path_; }
+
+    std::optional<int> Get(std::string_view key) const;
+    void Set(std::string_view key, int value);
+    bool Has(std::string_view key) const { return values_.count(std::string(key)) != 0; }
+    void Delete(std::string_view key);
+    void DeleteAll();
+    bool Save();  // false (and a log line) when the write failed; memory keeps the values
+
+    size_t saveCount() const { return saves_; }
+
+private:
+    bool Exec(const char* sql);
+    void Load();
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    std::map<std::string, int, std::less<>> values_;
+    std::set<std::string, std::less<>> dirty_;
+    std::set<std::string, std::less<>> deleted_;
+    bool clearAll_ = false;
+    size_t saves_ = 0;
+};
+
+struct PlayerPrefs {
+    static int GetInt(std::string_view key, int defaultValue = 0);
+    static void SetInt(std::string_view key, int value);
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
+    static void Save();
+};
+
+}  // namespace engine

@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/scene/ContentError.h"
+
+namespace engine {
+
+class AssetDatabase;
+struct ProjectSettings;
+
+// "ProjectSettings.json": {"tags": [...], "layers": {"9": "Player"}, "ignoreLayerCollisions": [[a, b]], "fixedTimestep": s}
+bool LoadProjectSettings(AssetDatabase& assets, ProjectSettings& settings, float* fixedTimestep, ContentErrors& errors);
+
+// "build.json": {"scenes": ["Scenes/Loading.json", ...]}, in build order.
+bool LoadBuildList(AssetDatabase& assets, std::vector<std::string>& scenes, ContentErrors& errors);
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/scene/ContentError.h"
+
+namespace engine {
+
+class AssetDatabase;
+struct ProjectSettings;
+class GameObject;
+
+// Checks that a loaded scene's content fits what its components need (game rules add these).
+// `where(obj)` gives the file and JSON path of an object for the message.
+struct SceneCheckContext {
+    const std::vector<GameObject*>& roots;
+    std::function<ContentError(const GameObject*, std::string message)> errorAt;
+    ContentErrors& errors;
+};
+using SceneValidator = std::function<void(SceneCheckContext&)>;
+void RegisterSceneValidator(std::string name, SceneValidator validator);
+
+// Builds objects from scene and template files into a scene that is not live yet, so no
+// lifecycle hook runs until the caller makes it live. On any error nothing is kept.
+class SceneReader {
+public:
+    SceneReader(AssetDatabase& assets, const ProjectSettings& settings) : assets_(assets), settings_(settings) {}
+
+    // `relative` is the file's path inside the assets folder.
+    bool ReadScene(const std::string& relative, int intoScene, std::vector<GameObject*>& roots, ContentErrors& errors);
+    GameObject* ReadTemplate(const std::string& relative, int intoScene, ContentErrors& errors);
+
+private:
+    AssetDatabase& assets_;
+    const ProjectSettings& settings_;
+};
+
+}  // namespace engine
