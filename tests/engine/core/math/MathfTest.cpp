@@ -173,6 +173,17 @@ TEST(MathfTest, SmoothDampConvergesWithoutOvershoot) {
     }
 }
 
+TEST(MathfTest, SmoothDampLandsOnTargetWhenTheStepWouldPassIt) {
+    // A fast approach would carry the spring past the target (to about 2.7 in the first case).
+    struct Case { float current, target, velocity; };
+    const std::vector<Case> cases = {{0, 1, 50}, {1, 0, -50}, {-3, -2, 40}};
+    for (const Case& c : cases) {
+        float vel = c.velocity;
+        EXPECT_EQ(Mathf::SmoothDamp(c.current, c.target, vel, 0.3f, Mathf::Infinity, 0.1f), c.target) << c.current;
+        EXPECT_EQ(vel, 0.0f) << c.current;
+    }
+}
+
 TEST(MathfTest, SmoothDampRespectsMaxSpeed) {
     const float dt = 1.0f / 60.0f, maxSpeed = 2.0f;
     float v = 0.0f, vel = 0.0f;
