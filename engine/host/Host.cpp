@@ -3,7 +3,15 @@
 #include <filesystem>
 #include <map>
 
+#include "engine/animation/AnimationSetup.h"
 #include "engine/core/reflection/TypeBuilder.h"
+#include "engine/fx/FxSetup.h"
+#include "engine/ik/IkSetup.h"
+#include "engine/physics/PhysicsSetup.h"
+#include "engine/platform/PlatformSetup.h"
+#include "engine/puppet/PuppetSetup.h"
+#include "engine/render/components/ViewSetup.h"
+#include "engine/ui/UiSetup.h"
 #include "engine/host/LifecycleProbe.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputState.h"
@@ -38,6 +46,14 @@ void RegisterEngineTypes() {
     RegisterType<Component, Object>("Component");
     RegisterType<Behaviour, Component>("Behaviour");
     LifecycleProbe::Register();
+    RegisterPhysicsTypes();
+    RegisterAnimationTypes();
+    RegisterViewTypes();
+    RegisterFxTypes();
+    RegisterUiTypes();
+    RegisterPuppetTypes();
+    RegisterIkTypes();
+    RegisterPlatformTypes();
 }
 
 std::unique_ptr<Runtime> CreateRuntime(const HostOptions& options, ContentErrors& errors) {
@@ -62,6 +78,14 @@ std::unique_ptr<Runtime> CreateRuntime(const HostOptions& options, ContentErrors
     auto& input = rt->AddModule(std::make_unique<InputState>());
     input.screenSize = Vector2(static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight));
     rt->AddModule(std::make_unique<InputScriptPlayer>(input));
+    InstallPlatform(*rt);
+    InstallPhysics(*rt);
+    InstallAnimation(*rt);
+    InstallView(*rt);
+    InstallFx(*rt);
+    InstallUi(*rt);
+    InstallPuppet(*rt);
+    InstallIk(*rt);
     for (auto& i : Installers()) i.fn(*rt, options);
     return rt;
 }

@@ -588,6 +588,7 @@ GameObject* SceneReader::ReadTemplate(const std::string& relative, int intoScene
     Builder b(assets_, settings_, intoScene, errors);
     GameObject* root = b.BuildTemplateRoot(*j, relative, nullptr);
     if (root) b.ReadAllFields();
+    if (root && errors.size() == before) RunValidators({root}, b, errors);
     if (errors.size() != before) {
         DestroyBuilt(b);
         return nullptr;

@@ -25,7 +25,8 @@ TEST(GradientTest, BlendInterpolatesColourAndAlphaSeparately) {
 
 TEST(GradientTest, KeysAreSortedAndMissingAlphaIsOpaque) {
     Gradient g;
-    g.SetKeys({{Color::green, 1.0f}, {Color::black, 0.0f}, {Color::white, 0.5f}}, {});
+    // A colour key's own alpha plays no part; only alpha keys do.
+    g.SetKeys({{Color::green, 1.0f}, {Color(0, 0, 0, 0.3f), 0.0f}, {Color::white, 0.5f}}, {});
     ASSERT_EQ(g.colorKeys().size(), 3u);
     EXPECT_EQ(g.colorKeys()[0].time, 0.0f);
     EXPECT_EQ(g.colorKeys()[2].time, 1.0f);

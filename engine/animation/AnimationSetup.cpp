@@ -1,0 +1,8 @@
+#include "engine/animation/AnimationSetup.h"
+
+namespace engine {
+
+void RegisterAnimationTypes() {}
+void InstallAnimation(Runtime&) {}
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math/Bounds.h"
+#include "engine/core/math/Vector2.h"
+#include "engine/core/math/Vector3.h"
+
+namespace engine {
+
+// Triangle mesh data: positions, normals, texture coordinates, and three indices per triangle
+// (counter-clockwise seen from the front).
+struct Mesh {
+    std::string name;
+    std::vector<Vector3> vertices;
+    std::vector<Vector3> normals;
+    std::vector<Vector2> uv;
+    std::vector<uint32_t> triangles;
+
+    Bounds bounds() const;
+
+    // Unit primitives centred on the origin: "Box" (1×1×1), "Sphere" (radius 0.5), "Capsule"
+    // (height 2, radius 0.5, along y), "Cylinder" (height 2, radius 0.5, along y), "Plane" (10×10 in
+    // x-z, facing +y), "Quad" (1×1 in x-y, facing −z), "Torus" (ring radius 0.5, tube 0.1, in x-y),
+    // "Ramp" (1×1×1 wedge rising toward +z). Null for an unknown name. Shared and immutable.
+    static std::shared_ptr<const Mesh> Primitive(std::string_view name);
+    static const std::vector<std::string>& PrimitiveNames();
+};
+
+}  // namespace engine

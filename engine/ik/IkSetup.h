@@ -1,0 +1,11 @@
+#pragma once
+
+namespace engine {
+
+class Runtime;
+
+// Registers this facility's component types (idempotent) and installs its module into a runtime.
+void RegisterIkTypes();
+void InstallIk(Runtime& runtime);
+
+}  // namespace engine

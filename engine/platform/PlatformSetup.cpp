@@ -1,0 +1,8 @@
+#include "engine/platform/PlatformSetup.h"
+
+namespace engine {
+
+void RegisterPlatformTypes() {}
+void InstallPlatform(Runtime&) {}
+
+}  // namespace engine

@@ -1,0 +1,8 @@
+#include "engine/ui/UiSetup.h"
+
+namespace engine {
+
+void RegisterUiTypes() {}
+void InstallUi(Runtime&) {}
+
+}  // namespace engine

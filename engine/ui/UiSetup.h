@@ -1,0 +1,11 @@
+#pragma once
+
+namespace engine {
+
+class Runtime;
+
+// Registers this facility's component types (idempotent) and installs its module into a runtime.
+void RegisterUiTypes();
+void InstallUi(Runtime& runtime);
+
+}  // namespace engine
