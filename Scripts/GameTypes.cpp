@@ -1,7 +1,66 @@
 #include "Scripts/GameTypes.h"
 
+#include "Scripts/HitEnforceGroup.h"
+#include "Scripts/Zorvan/AudioController.h"
+#include "Scripts/Zorvan/DestroyOnTouch.h"
+#include "Scripts/Zorvan/GameController.h"
+#include "Scripts/Zorvan/GetAwayCar.h"
+#include "Scripts/Zorvan/LaserLine.h"
+#include "Scripts/Zorvan/LoadingSceneStartup.h"
+#include "Scripts/Zorvan/Obstacle Types/Zorvan_Obstacle.h"
+#include "Scripts/Zorvan/Obstacle Types/Zorvan_Obstacle_Particles.h"
+#include "Scripts/Zorvan/Obstacle Types/Zorvan_Obstacle_Physical.h"
+#include "Scripts/Zorvan/Obstacle Types/Zorvan_Obstacle_Projectile.h"
+#include "Scripts/Zorvan/Obstacle Types/Zorvan_Obstacle_Spike.h"
+#include "Scripts/Zorvan/PlayerController.h"
+#include "Scripts/Zorvan/Portal.h"
+#include "Scripts/Zorvan/PortalCanvasController.h"
+#include "Scripts/Zorvan/PortalHolderInstance.h"
+#include "Scripts/Zorvan/RotateToAngle.h"
+#include "Scripts/Zorvan/SaveGame.h"
+#include "Scripts/Zorvan/SceneController.h"
+#include "Scripts/Zorvan/SphereSpawner.h"
+#include "Scripts/Zorvan/TutorialSteps.h"
+#include "Scripts/Zorvan/WinConditions.h"
+#include "Scripts/Zorvan/Zorvan_Character.h"
+#include "Scripts/Zorvan/Zorvan_Enemy.h"
+#include "Scripts/Zorvan/Zorvan_Hostage.h"
+#include "Scripts/Zorvan/Zorvan_Player.h"
+#include "Scripts/Zorvan/Zorvan_UIController.h"
+
 namespace zorvan {
 
-void RegisterGameTypes() {}
+void RegisterGameTypes() {
+    // Bases before the types derived from them.
+    GameController::Register();
+    WinConditions::Register();
+    SaveGame::Register();
+    SceneController::Register();
+    AudioController::Register();
+    LoadingSceneStartup::Register();
+    Portal::Register();
+    PortalHolderInstance::Register();
+    LaserLine::Register();
+    PortalCanvasController::Register();
+    PlayerController::Register();
+    HitEnforceGroup::Register();
+    Zorvan_Character::Register();
+    Zorvan_Enemy::Register();
+    Zorvan_Hostage::Register();
+    Zorvan_Player::Register();
+    GetAwayCar::Register();
+    Zorvan_Obstacle::Register();
+    Zorvan_Obstacle_Projectile::Register();
+    Zorvan_Obstacle_Physical::Register();
+    Zorvan_Obstacle_Particles::Register();
+    Zorvan_Obstacle_Spike::Register();
+    Zorvan_Obstacle_Beam::Register();
+    SphereSpawner::Register();
+    DestroyOnTouch::Register();
+    RotateToAngle::Register();
+    Zorvan_UIController::Register();
+    UITextInstance::Register();
+    TutorialSteps::Register();
+}
 
 }  // namespace zorvan

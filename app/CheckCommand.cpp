@@ -3,6 +3,7 @@
 
 #include "Scripts/GameTypes.h"
 #include "app/Commands.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/core/GameObject.h"
 #include "engine/host/Host.h"
 #include "engine/scene/AssetDatabase.h"
@@ -51,6 +52,10 @@ int CheckCommand(const CommonOptions& o) {
             if (GameObject* root = reader.ReadTemplate(t, World::kStaging, mine)) world.DestroyNow(root);
             errors.insert(errors.end(), mine.begin(), mine.end());
         }
+        size_t animatorFiles = 0;
+        ContentErrors anim = CheckAnimatorAssets(assets, &animatorFiles);
+        files += animatorFiles;
+        errors.insert(errors.end(), anim.begin(), anim.end());
     }
     // A template read by several scenes reports its faults once.
     std::vector<std::string> seen;

@@ -1,7 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+
+namespace CLI {
+class App;
+}
 
 namespace zorvan::app {
 
@@ -20,10 +25,23 @@ struct RunOptions {
     bool playthrough = false;
     std::string inputs = "solution";  // solution | losing
     std::optional<int> levels;
+    std::string from;              // playthrough: start at this level as if it were the saved one
     bool quiet = false;            // playthrough: only the per-level lines
+    std::string trace;             // comma-separated object names whose positions are logged
+    double traceInterval = 0.1;
 };
 
 int RunCommand(const RunOptions& options);
+// Plays the build list from the loading scene, replaying each level's solution or losing input.
+int PlaythroughCommand(const RunOptions& options);
 int CheckCommand(const CommonOptions& options);
+
+// The window commands (app/PlayCommand.cpp, app/ScreenshotCommand.cpp) keep their own options;
+// in a build without the renderer they say so and exit 2.
+using AddCommonOptions = std::function<void(CLI::App*)>;
+CLI::App* AddPlayCommand(CLI::App& cli, const AddCommonOptions& addCommon);
+int PlayCommand(const CommonOptions& options);
+CLI::App* AddScreenshotCommand(CLI::App& cli, const AddCommonOptions& addCommon);
+int ScreenshotCommand(const CommonOptions& options);
 
 }  // namespace zorvan::app

@@ -3,6 +3,7 @@
 
 #include "Scripts/GameTypes.h"
 #include "app/Commands.h"
+#include "app/Trace.h"
 #include "engine/core/Log.h"
 #include "engine/host/Host.h"
 #include "engine/input/InputScript.h"
@@ -36,6 +37,7 @@ int RunCommand(const RunOptions& o) {
     }
     ConsoleLogSink console(stdout);
     rt->log().AddSink(&console);
+    if (!o.trace.empty()) rt->AddModule(std::make_unique<TraceModule>(TraceModule::SplitNames(o.trace), o.traceInterval));
 
     auto* loader = rt->module<SceneLoader>();
     int index = 0;

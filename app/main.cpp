@@ -33,17 +33,25 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"solution", "losing"}))
         ->capture_default_str();
     runCmd->add_option("--levels", run.levels, "playthrough: play only the first N levels")->check(CLI::PositiveNumber);
+    runCmd->add_option("--from", run.from, "playthrough: start at this level (as if it were saved progress)");
     runCmd->add_flag("--quiet", run.quiet, "playthrough: print only the per-level lines");
+    runCmd->add_option("--trace", run.trace, "log the positions of these objects (comma-separated names)");
+    runCmd->add_option("--trace-interval", run.traceInterval, "seconds between trace lines")->capture_default_str();
 
     CLI::App* checkCmd = cli.add_subcommand("check", "load every scene and template and report every problem");
     addCommon(checkCmd);
+
+    CLI::App* playCmd = AddPlayCommand(cli, addCommon);
+    CLI::App* shotCmd = AddScreenshotCommand(cli, addCommon);
 
     CLI11_PARSE(cli, argc, argv);
 
     if (runCmd->parsed()) {
         run.common = common;
-        return RunCommand(run);
+        return run.playthrough ? PlaythroughCommand(run) : RunCommand(run);
     }
     if (checkCmd->parsed()) return CheckCommand(common);
+    if (playCmd->parsed()) return PlayCommand(common);
+    if (shotCmd->parsed()) return ScreenshotCommand(common);
     return 2;
 }

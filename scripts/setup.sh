@@ -8,7 +8,7 @@ packages=(
   libbullet-dev librecast-dev libsdl2-dev libepoxy-dev libimgui-dev libglm-dev
   nlohmann-json3-dev libsqlite3-dev libcli11-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri libegl1 libegl-dev libgles-dev
+  xvfb xauth libgl1-mesa-dri libegl1 libegl-dev libgles-dev fonts-dejavu-core
 )
 
 missing=()

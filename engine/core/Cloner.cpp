@@ -52,6 +52,7 @@ GameObject* CopyObject(GameObject* src, Transform* parent, int sceneHandle, Clon
             continue;
         }
         Component* copy = dst->AddComponent(t->factory());
+        if (!copy) continue;
         if (auto* sb = dynamic_cast<Behaviour*>(c.get())) static_cast<Behaviour*>(copy)->set_enabled(sb->enabled());
         map[c.get()] = copy;
         pairs.push_back({c.get(), copy});

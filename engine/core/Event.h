@@ -2,6 +2,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <typeindex>
 #include <vector>
 
@@ -18,8 +19,7 @@ class Event {
 public:
     template <class C>
     void Subscribe(C* owner, void (C::*method)(Args...)) {
-        subscribers_.push_back(Subscriber{owner->GetInstanceID(), KeyOf(method), typeid(C),
-                                          [owner, method](Args... a) { (owner->*method)(a...); }});
+        subscribers_.push_back(Subscriber{owner->GetInstanceID(), KeyOf(method), typeid(C), owner, &CallMember<C>, nullptr});
     }
     template <class C>
     void Unsubscribe(C* owner, void (C::*method)(Args...)) {
@@ -34,7 +34,8 @@ public:
     }
     // A listener without an operation identity; removed with RemoveOwner or Clear.
     void Subscribe(Object* owner, std::function<void(Args...)> fn) {
-        subscribers_.push_back(Subscriber{owner ? owner->GetInstanceID() : ObjectId{}, Key{}, typeid(void), std::move(fn)});
+        subscribers_.push_back(Subscriber{owner ? owner->GetInstanceID() : ObjectId{}, Key{}, typeid(void), nullptr, nullptr,
+                                          std::make_shared<std::function<void(Args...)>>(std::move(fn))});
     }
     void RemoveOwner(const Object* owner) {
         std::erase_if(subscribers_, [&](const Subscriber& s) { return s.owner == owner->GetInstanceID(); });
@@ -42,9 +43,11 @@ public:
 
     void Raise(Args... args) {
         if (subscribers_.empty()) return;
-        auto snapshot = subscribers_;
+        // The copy holds no callables of its own (member subscriptions are a thunk and a pointer),
+        // so a raise costs one allocation rather than one per subscriber.
+        const std::vector<Subscriber> snapshot = subscribers_;
         bool pruned = false;
-        for (auto& s : snapshot) {
+        for (const Subscriber& s : snapshot) {
             Object* target = nullptr;
             if (s.owner) {
                 target = detail::FindObject(s.owner);
@@ -53,7 +56,13 @@ public:
                     continue;
                 }
             }
-            CallGuarded(target, "event", [&] { s.fn(args...); });
+            CallGuarded(target, "event", [&] {
+                if (s.thunk) {
+                    s.thunk(s.object, s.key, args...);
+                } else {
+                    (*s.fn)(args...);
+                }
+            });
         }
         if (pruned) std::erase_if(subscribers_, [](const Subscriber& s) { return s.owner && !detail::FindObject(s.owner); });
     }
@@ -71,11 +80,19 @@ private:
         std::memcpy(k.data(), &method, sizeof(M));
         return k;
     }
+    template <class C>
+    static void CallMember(void* object, const Key& key, Args... a) {
+        void (C::*method)(Args...);
+        std::memcpy(&method, key.data(), sizeof(method));
+        (static_cast<C*>(object)->*method)(a...);
+    }
     struct Subscriber {
         ObjectId owner;
         Key key;
         std::type_index type;
-        std::function<void(Args...)> fn;
+        void* object;                                      // member subscriptions: the owner, called through thunk
+        void (*thunk)(void*, const Key&, Args...);
+        std::shared_ptr<std::function<void(Args...)>> fn;  // code listeners
     };
     std::vector<Subscriber> subscribers_;
 };

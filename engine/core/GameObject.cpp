@@ -41,7 +41,7 @@ void GameObject::SetActive(bool value) {
     Runtime::current().world().RefreshActive(this);
 }
 
-void GameObject::Attach(std::unique_ptr<Component> c) {
+bool GameObject::Attach(std::unique_ptr<Component> c) {
     if (!components_.empty()) {
         const TypeInfo* t = TypeRegistry::Get().Of(c.get());
         if (t && !t->allowMultiple) {
@@ -49,7 +49,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
                 if (TypeRegistry::Get().Of(existing.get()) == t) {
                     Debug::LogWarning("The component " + t->name + " can't be added to '" + name +
                                       "' because it already has one.");
-                    return;
+                    return false;
                 }
         }
     }
@@ -57,6 +57,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
     Runtime::current().lifecycle().ComponentAdded(raw);
+    return true;
 }
 
 GameObject* GameObject::Find(std::string_view n) {

@@ -36,18 +36,17 @@ public:
     int sceneHandle() const { return sceneHandle_; }
     bool isTemplate() const { return isTemplate_; }
 
+    // Null (with a warning) when the type allows one per object and the object has it already.
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
-        Attach(std::move(c));
-        return raw;
+        return Attach(std::move(c)) ? raw : nullptr;
     }
     Component* AddComponent(std::unique_ptr<Component> c) {
         Component* raw = c.get();
-        Attach(std::move(c));
-        return raw;
+        return Attach(std::move(c)) ? raw : nullptr;
     }
 
     template <class T>
@@ -88,7 +87,7 @@ private:
     friend class Transform;
     friend class Cloner;
     explicit GameObject(std::string name);
-    void Attach(std::unique_ptr<Component> c);
+    bool Attach(std::unique_ptr<Component> c);
 
     std::vector<std::unique_ptr<Component>> components_;
     Transform* transform_ = nullptr;

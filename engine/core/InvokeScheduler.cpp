@@ -35,24 +35,34 @@ void InvokeScheduler::InvokeRepeating(Component* owner, std::string name, float 
     }
     if (rate == 0.0f) rate = -1.0f;
     entries_.push_back(Entry{owner->GetInstanceID(), std::move(name), clock_.time + std::max(0.0f, delay), rate, false});
+    ++live_[owner->GetInstanceID()];
+}
+
+void InvokeScheduler::Drop(Entry& e) {
+    if (e.cancelled) return;
+    e.cancelled = true;
+    auto it = live_.find(e.owner);
+    if (it != live_.end() && --it->second <= 0) live_.erase(it);
 }
 
 void InvokeScheduler::Cancel(const Component* owner) {
+    if (!live_.count(owner->GetInstanceID())) return;
     for (auto& e : entries_)
-        if (e.owner == owner->GetInstanceID()) e.cancelled = true;
+        if (e.owner == owner->GetInstanceID()) Drop(e);
 }
 
 void InvokeScheduler::Cancel(const Component* owner, std::string_view name) {
+    if (!live_.count(owner->GetInstanceID())) return;
     for (auto& e : entries_)
-        if (e.owner == owner->GetInstanceID() && e.name == name) e.cancelled = true;
+        if (e.owner == owner->GetInstanceID() && e.name == name) Drop(e);
 }
 
-bool InvokeScheduler::IsInvoking(const Component* owner) const {
-    return std::any_of(entries_.begin(), entries_.end(),
-                       [&](const Entry& e) { return !e.cancelled && e.owner == owner->GetInstanceID(); });
-}
+void InvokeScheduler::Forget(const Component* owner) { live_.erase(owner->GetInstanceID()); }
+
+bool InvokeScheduler::IsInvoking(const Component* owner) const { return live_.count(owner->GetInstanceID()) != 0; }
 
 bool InvokeScheduler::IsInvoking(const Component* owner, std::string_view name) const {
+    if (!live_.count(owner->GetInstanceID())) return false;
     return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
         return !e.cancelled && e.owner == owner->GetInstanceID() && e.name == name;
     });
@@ -65,16 +75,17 @@ void InvokeScheduler::Run() {
         if (entries_[i].cancelled || entries_[i].due > now) continue;
         Component* owner = static_cast<Component*>(detail::FindObject(entries_[i].owner));
         if (!owner) {
-            entries_[i].cancelled = true;
+            Drop(entries_[i]);
             continue;
         }
         std::string name = entries_[i].name;
         if (entries_[i].rate > 0.0f) {
             entries_[i].due += entries_[i].rate;
         } else {
-            entries_[i].cancelled = true;
+            Drop(entries_[i]);
         }
-        const OpInfo* op = TypeRegistry::Get().Of(owner) ? TypeRegistry::Get().Of(owner)->FindOp(name) : nullptr;
+        const TypeInfo* type = TypeRegistry::Get().Of(owner);
+        const OpInfo* op = type ? type->FindOp(name) : nullptr;
         if (op) CallGuarded(owner, "delayed call", [&] { op->call(owner, {}); });
     }
     std::erase_if(entries_, [](const Entry& e) { return e.cancelled; });

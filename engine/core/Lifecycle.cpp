@@ -66,7 +66,7 @@ void Lifecycle::DisableComponent(Component* c) {
 void Lifecycle::ComponentDestroying(Component* c) {
     DisableComponent(c);
     routines_.StopAll(c);
-    invokes_.Cancel(c);
+    invokes_.Forget(c);
     if (c->awoken_) CallGuarded(c, "OnDestroy", [c] { c->OnDestroy(); });
     c->destroyPending_ = true;
 }

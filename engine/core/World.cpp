@@ -98,8 +98,13 @@ void World::SetSceneLive(int handle) {
 void World::DestroyScene(int handle) {
     SceneRecord* s = scene(handle);
     if (!s) return;
-    auto roots = s->roots;
-    for (GameObject* go : roots) DestroyObjectNow(go);
+    // Taking the list first keeps each root's removal cheap; the passes catch objects that
+    // OnDestroy hooks create in this scene while it goes, which would otherwise outlive it unowned.
+    for (int pass = 0; pass < 16 && !s->roots.empty(); ++pass) {
+        auto roots = std::move(s->roots);
+        s->roots.clear();
+        for (GameObject* go : roots) DestroyObjectNow(go);
+    }
     if (active_ == handle) active_ = 0;
     std::erase_if(scenes_, [handle](const std::unique_ptr<SceneRecord>& r) { return r->handle == handle; });
 }

@@ -4,10 +4,12 @@
 #include <map>
 
 #include "engine/animation/AnimationSetup.h"
+#include "engine/animation/AnimationSystem.h"
 #include "engine/core/reflection/TypeBuilder.h"
 #include "engine/fx/FxSetup.h"
 #include "engine/ik/IkSetup.h"
 #include "engine/physics/PhysicsSetup.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/PlatformSetup.h"
 #include "engine/puppet/PuppetSetup.h"
 #include "engine/render/components/ViewSetup.h"
@@ -48,6 +50,12 @@ void RegisterEngineTypes() {
     LifecycleProbe::Register();
     RegisterPhysicsTypes();
     RegisterAnimationTypes();
+    // Root motion moves a body through the physics step, so it sweeps and makes contacts.
+    SetRootMotionMover("Rigidbody", [](Component* c, Vector3 p, Quaternion q) {
+        auto* body = static_cast<Rigidbody*>(c);
+        body->MovePosition(p);
+        body->MoveRotation(q);
+    });
     RegisterViewTypes();
     RegisterFxTypes();
     RegisterUiTypes();

@@ -12,6 +12,9 @@ void LifecycleProbe::Register() {
         t.field("label", &LifecycleProbe::label)
             .field("updateFrames", &LifecycleProbe::updateFrames)
             .field("routineWait", &LifecycleProbe::routineWait)
+            .field("verbosity", &LifecycleProbe::verbosity)
+            .field("partner", &LifecycleProbe::partner)
+            .field("onPing", &LifecycleProbe::onPing)
             .op("Ping", &LifecycleProbe::Ping);
     });
 }
@@ -21,22 +24,28 @@ void LifecycleProbe::Say(const std::string& what) { Debug::Log(label + ": " + wh
 void LifecycleProbe::Awake() { Say("Awake"); }
 void LifecycleProbe::OnEnable() { Say("OnEnable"); }
 void LifecycleProbe::Start() {
-    Say("Start");
+    Say(partner ? "Start, partner " + partner->name : std::string("Start"));
     StartCoroutine(Sequence());
     Invoke("Ping", routineWait * 2);
 }
 void LifecycleProbe::Update() {
+    if (verbosity == ProbeVerbosity::quiet) return;
     if (updates_++ < updateFrames) Say("Update frame " + std::to_string(Time::frameCount()));
 }
 void LifecycleProbe::FixedUpdate() {
+    if (verbosity == ProbeVerbosity::quiet) return;
     if (fixedUpdates_++ < updateFrames) Say("FixedUpdate at " + std::to_string(Time::fixedTime()));
 }
 void LifecycleProbe::LateUpdate() {
+    if (verbosity == ProbeVerbosity::quiet) return;
     if (lateUpdates_++ < updateFrames) Say("LateUpdate frame " + std::to_string(Time::frameCount()));
 }
 void LifecycleProbe::OnDisable() { Say("OnDisable"); }
 void LifecycleProbe::OnDestroy() { Say("OnDestroy"); }
-void LifecycleProbe::Ping() { Say("delayed call Ping"); }
+void LifecycleProbe::Ping() {
+    Say("delayed call Ping");
+    onPing.Invoke();
+}
 
 Routine LifecycleProbe::Sequence() {
     Say("routine begins");

@@ -67,7 +67,9 @@ const nlohmann::json* AssetDatabase::LoadJson(const std::string& relative, Conte
 GameObject* AssetDatabase::LoadTemplate(const std::string& relative, ContentErrors& errors) {
     if (auto it = templates_.find(relative); it != templates_.end() && it->second) return it->second.get();
     SceneReader reader(*this, Runtime::current().settings());
+    loading_.insert(relative);
     GameObject* root = reader.ReadTemplate(relative, World::kTemplates, errors);
+    loading_.erase(relative);
     if (root) templates_[relative] = Ref<GameObject>(root);
     return root;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,6 +30,8 @@ public:
     const nlohmann::json* LoadJson(const std::string& relative, ContentErrors& errors);
     // The template's root object, built once into the runtime's template scene.
     GameObject* LoadTemplate(const std::string& relative, ContentErrors& errors);
+    // True while that template is being built: a reference back to it must be reported, not followed.
+    bool IsLoadingTemplate(const std::string& relative) const { return loading_.count(relative) != 0; }
 
     static AssetDatabase& Get();
 
@@ -37,6 +40,7 @@ private:
     std::unordered_map<std::string, std::unique_ptr<nlohmann::json>> json_;
     std::unordered_map<std::string, ContentErrors> failed_;
     std::unordered_map<std::string, Ref<GameObject>> templates_;
+    std::set<std::string> loading_;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/scene/SceneReader.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <set>
@@ -117,7 +118,8 @@ private:
                 return nullptr;
             }
             std::string file = ref["template"].get<std::string>();
-            if (std::find(templateStack_.begin(), templateStack_.end(), file) != templateStack_.end()) {
+            if (std::find(templateStack_.begin(), templateStack_.end(), file) != templateStack_.end() ||
+                assets_.IsLoadingTemplate(file)) {
                 AddError("template \"" + file + "\" refers to itself");
                 return nullptr;
             }
@@ -209,11 +211,13 @@ private:
             PathScope s(*this, "layer");
             const auto& l = j["layer"];
             if (l.is_number_integer()) {
-                int v = l.get<int>();
+                // Read wide so a huge number cannot wrap into range.
+                const int64_t v = l.is_number_unsigned() ? static_cast<int64_t>(std::min<uint64_t>(l.get<uint64_t>(), 32))
+                                                         : l.get<int64_t>();
                 if (v < 0 || v > 31) {
                     AddError("expected a layer number 0..31, found " + l.dump());
                 } else {
-                    go->set_layer(v);
+                    go->set_layer(static_cast<int>(v));
                 }
             } else if (l.is_string()) {
                 int v = settings_.LayerByName(l.get<std::string>());
@@ -330,6 +334,7 @@ private:
                     return;
                 }
         Component* comp = go->AddComponent(t->factory());
+        if (!comp) return;
         RegisterId(c, comp, scope);
         bool enabled = true;
         if (ReadValue(c, "enabled", enabled)) {
@@ -527,9 +532,12 @@ private:
 
 void DestroyBuilt(Builder& b) {
     World& w = Runtime::current().world();
-    // Roots only: children go with them. Nothing was ever awake, so no hook runs.
+    // Roots only: children go with them. Nothing was ever awake, so no hook runs. The roots are
+    // picked first because destroying one frees its children, which `built` also lists.
+    std::vector<GameObject*> roots;
     for (GameObject* go : b.built)
-        if (go && !go->transform()->parent()) w.DestroyNow(go);
+        if (go && !go->transform()->parent()) roots.push_back(go);
+    for (GameObject* go : roots) w.DestroyNow(go);
 }
 
 void RunValidators(const std::vector<GameObject*>& roots, Builder& b, ContentErrors& errors) {

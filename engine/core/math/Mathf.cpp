@@ -32,7 +32,7 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
     const float x = omega * deltaTime;
     const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
 
-    const float originalTarget = target;
+    const float requestedTarget = target;
     const float maxChange = maxSpeed * smoothTime;
     const float change = Clamp(current - target, -maxChange, maxChange);
     target = current - change;
@@ -42,8 +42,8 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
     float output = target + (change + temp) * decay;
 
     // The polynomial approximation can step past the target; land on it instead.
-    if ((originalTarget - current > 0.0f) == (output > originalTarget)) {
-        output = originalTarget;
+    if ((requestedTarget - current > 0.0f) == (output > requestedTarget)) {
+        output = requestedTarget;
         velocity = 0.0f;
     }
     return output;

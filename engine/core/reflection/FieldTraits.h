@@ -45,15 +45,19 @@ template <>
 struct FieldTraits<int> {
     static std::string TypeName() { return "an integer"; }
     static void Read(int& v, const nlohmann::json& j, ReadContext& c) {
-        if (j.is_number_integer()) {
-            v = j.get<int>();
-            return;
+        // Whole numbers only, and only those an int holds: a larger one would silently wrap.
+        double d = 0;
+        if (j.is_number_unsigned()) {
+            d = static_cast<double>(j.get<uint64_t>());
+        } else if (j.is_number_integer()) {
+            d = static_cast<double>(j.get<int64_t>());
+        } else if (j.is_number_float()) {
+            d = j.get<double>();
+        } else {
+            return c.Error(TypeName(), j);
         }
-        if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<int>(j.get<double>()))) {
-            v = static_cast<int>(j.get<double>());
-            return;
-        }
-        c.Error(TypeName(), j);
+        if (d < -2147483648.0 || d > 2147483647.0 || d != static_cast<double>(static_cast<int64_t>(d))) return c.Error(TypeName(), j);
+        v = static_cast<int>(d);
     }
     static nlohmann::json Write(const int& v, WriteContext&) { return v; }
     static void Copy(int& d, const int& s, const CloneContext&) { d = s; }

@@ -1,0 +1,119 @@
+// Frame time of the desktop renderer at the phone's 540x960 on whatever GL the machine has
+// (Mesa's llvmpipe software rasteriser on CI and the dev boxes): ~200 lit, shadowed primitives
+// with a little UI, alone and with 500 live particles, with and without 4x multisampling and the
+// shadow map.
+#include <benchmark/benchmark.h>
+
+#include <epoxy/gl.h>
+
+#include <filesystem>
+
+#include "Scripts/GameTypes.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/render/components/Camera.h"
+#include "engine/render/components/Light.h"
+#include "engine/render/components/Renderer.h"
+#include "engine/render/gl/OffscreenSession.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+
+namespace {
+
+using namespace engine;
+
+void BuildScene(int primitives, bool shadows) {
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->set_tag("MainCamera");
+    cam->transform()->set_position(Vector3(0, 9, -14));
+    cam->transform()->set_eulerAngles(Vector3(30, 0, 0));
+    cam->AddComponent<Camera>();
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform()->set_eulerAngles(Vector3(50, -30, 0));
+    auto* light = sun->AddComponent<Light>();
+    light->shadows = shadows;
+    GameObject* ground = GameObject::Create("Ground");
+    ground->transform()->set_localScale(Vector3(2, 1, 2));
+    ground->AddComponent<MeshFilter>()->mesh = Mesh::Primitive("Plane");
+    ground->AddComponent<MeshRenderer>()->material()->mainTexture = "Checker";
+    const char* meshes[] = {"Box", "Sphere", "Capsule", "Cylinder"};
+    for (int i = 0; i < primitives; ++i) {
+        GameObject* go = GameObject::Create("Prop");
+        go->transform()->set_position(Vector3(static_cast<float>(i % 20) - 9.5f, 0.5f, static_cast<float>(i / 20) * 1.2f - 5.0f));
+        go->transform()->set_localScale(Vector3(0.6f, 0.6f, 0.6f));
+        go->AddComponent<MeshFilter>()->mesh = Mesh::Primitive(meshes[i % 4]);
+        go->AddComponent<MeshRenderer>()->material()->color = Color(0.3f + 0.7f * (i % 3) / 2.0f, 0.4f, 0.9f - 0.3f * (i % 5) / 4.0f);
+    }
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<RectTransform>();
+    canvas->AddComponent<Canvas>()->referenceResolution = Vector2(540, 960);
+    GameObject* label = GameObject::Create("Level", canvas->transform());
+    auto* rect = label->AddComponent<RectTransform>();
+    rect->anchorMin = rect->anchorMax = Vector2(0.5f, 1.0f);
+    rect->anchoredPosition = Vector2(0, -60);
+    rect->sizeDelta = Vector2(400, 80);
+    label->AddComponent<Text>()->text = "Level 12";
+}
+
+void AddParticles(int count) {
+    GameObject* go = GameObject::Create("Sparks");
+    go->transform()->set_position(Vector3(0, 2, 0));
+    auto* ps = go->AddComponent<ParticleSystem>();
+    ps->main.playOnAwake = false;
+    ps->main.startLifetime = 1000.0f;
+    ps->main.startSpeed = 0.05f;
+    ps->main.startSize = 0.4f;
+    ps->main.maxParticles = count;
+    ps->shape.shapeType = ParticleSystemShapeType::Sphere;
+    ps->shape.radius = 4.0f;
+    ps->emission.enabled = false;
+    ps->Emit(count);
+}
+
+void RunFrames(benchmark::State& state, int particles) {
+    zorvan::RegisterGameTypes();
+    const std::string assets = (std::filesystem::temp_directory_path() / "zorvan-render-bench").string();
+    std::filesystem::create_directories(assets);
+    gl::SessionOptions o;
+    o.assetsDir = assets;
+    o.msaaSamples = static_cast<int>(state.range(0));
+    std::string error;
+    auto session = gl::OffscreenSession::Open(o, error);
+    if (!session) {
+        state.SkipWithError(("no GL: " + error).c_str());
+        return;
+    }
+    BuildScene(200, state.range(1) != 0);
+    if (particles > 0) AddParticles(particles);
+    session->Capture();  // uploads meshes, textures and the font atlas
+    for (auto _ : state) {
+        session->renderer().RequestDraw();
+        session->runtime().Step();
+        glFinish();  // a software rasteriser works on flush: count the pixels, not just the calls
+    }
+    const auto& stats = session->renderer().lastStats();
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["meshes"] = stats.meshes;
+    state.counters["particles"] = stats.particles;
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_Frame200Primitives(benchmark::State& state) { RunFrames(state, 0); }
+void BM_Frame200PrimitivesAnd500Particles(benchmark::State& state) { RunFrames(state, 500); }
+
+BENCHMARK(BM_Frame200Primitives)
+    ->ArgNames({"msaa", "shadows"})
+    ->ArgsProduct({{0, 4}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Frame200PrimitivesAnd500Particles)
+    ->ArgNames({"msaa", "shadows"})
+    ->ArgsProduct({{0, 4}, {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,116 @@
+#pragma once
+// Bridge state shared by the physics sources. Nothing outside engine/physics includes this.
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/core/ObjectId.h"
+#include "engine/core/math/Quaternion.h"
+#include "engine/core/math/Vector3.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+class Joint;
+class PhysicsWorld;
+struct BodyHandle;
+
+// What a btCollisionObject's user index says its user pointer is.
+enum ProxyTag : int { kProxyNone = 0, kProxyCollider = 1, kProxyBody = 2 };
+
+// A rigid pose without scale, in engine types.
+struct Pose {
+    Vector3 position;
+    Quaternion rotation;
+};
+
+inline btVector3 ToBt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vector3 FromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.x(), q.y(), q.z(), q.w()); }
+inline btTransform ToBt(const Pose& p) { return btTransform(ToBt(p.rotation), ToBt(p.position)); }
+inline Pose FromBt(const btTransform& t) { return Pose{FromBt(t.getOrigin()), FromBt(t.getRotation())}; }
+
+inline bool Finite(float f) { return std::isfinite(f); }
+inline bool Finite(const Vector3& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
+inline bool Finite(const Quaternion& q) { return Finite(q.x) && Finite(q.y) && Finite(q.z) && Finite(q.w); }
+
+struct ColliderHandle {
+    explicit ColliderHandle(Collider* c) : owner(c) {}
+    Collider* owner;
+    PhysicsWorld* world = nullptr;  // where it is registered or queued
+    bool wanted = false;            // between OnEnable and OnDisable
+    bool pending = false;           // queued for (re)registration
+    bool nanReported = false;
+    uint32_t epoch = 0;             // bumped on every disable: contacts found before it are void
+
+    std::unique_ptr<btTriangleMesh> mesh;  // MeshCollider triangles
+    std::unique_ptr<btCollisionShape> shape;
+    Vector3 shapeScale{0, 0, 0};           // the lossy scale the shape was built for
+
+    // Its own collision object: static colliders, and triggers that follow a body.
+    std::unique_ptr<btCollisionObject> object;
+    bool objectInWorld = false;
+
+    BodyHandle* body = nullptr;  // the body it is part of (solid) or follows (trigger)
+    btTransform localPose = btTransform::getIdentity();  // relative to the body's rigid frame
+    uint64_t version = 0;        // transform version last pushed into the simulation
+    bool isTriggerNow = false;   // the flag as registered, so a change can be noticed
+};
+
+struct BodyHandle {
+    explicit BodyHandle(Rigidbody* r) : owner(r) {}
+    Rigidbody* owner;
+    PhysicsWorld* world = nullptr;
+    bool wanted = false;
+    bool pending = false;
+    bool claimSubtree = false;  // colliders below must re-resolve which body they belong to
+    bool finalize = false;      // shape, mass and flags are rebuilt in this flush
+    bool nanReported = false;
+
+    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> placeholder;  // a body with no solid collider still moves
+    bool inWorld = false;
+    bool usesCompound = false;
+    btVector3 com{0, 0, 0};  // centre of mass in the body's rigid frame
+
+    std::vector<ColliderHandle*> solids;    // compound children, in this order
+    std::vector<ColliderHandle*> triggers;  // following objects
+    uint64_t version = 0;
+    int depth = 0;
+
+    // Kinematic moves and the sweep they make this step.
+    bool hasMovePosition = false, hasMoveRotation = false;
+    Vector3 movePosition;
+    Quaternion moveRotation;
+    bool sweeping = false;
+    btTransform sweepFrom, sweepTo;
+    bool writeBack = false;  // the simulation pose was set directly; copy it to the transform
+
+    // Kept while no Bullet body exists (inactive object, before the first flush).
+    Vector3 velocity, angularVelocity;
+    btVector3 preStepVelocity{0, 0, 0};
+    Vector3 frozenPosition;  // the pose a constrained body keeps on frozen axes
+    Quaternion frozenRotation;
+};
+
+struct JointHandle {
+    explicit JointHandle(Joint* j) : owner(j) {}
+    Joint* owner;
+    PhysicsWorld* world = nullptr;
+    bool wanted = false;
+    bool pending = false;
+    bool broken = false;
+    bool warned = false;
+    std::unique_ptr<btTypedConstraint> constraint;
+    btJointFeedback feedback;
+    BodyHandle* a = nullptr;
+    BodyHandle* b = nullptr;
+};
+
+}  // namespace engine

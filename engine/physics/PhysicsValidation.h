@@ -1,0 +1,8 @@
+#pragma once
+
+namespace engine {
+
+// Adds the physics content checks to every scene and template load; idempotent.
+void RegisterPhysicsValidators();
+
+}  // namespace engine

@@ -1,0 +1,176 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/core/ObjectId.h"
+#include "engine/core/RuntimeModule.h"
+#include "engine/core/math/Quaternion.h"
+#include "engine/core/math/Ray.h"
+#include "engine/core/math/Vector3.h"
+#include "engine/physics/PhysicsTypes.h"
+
+class btCollisionObject;
+class btPersistentManifold;
+
+namespace engine {
+
+struct ProjectSettings;
+class Collider;
+class Rigidbody;
+class Joint;
+struct ColliderHandle;
+struct BodyHandle;
+struct JointHandle;
+
+// The runtime's simulation: a Bullet world kept in step with the colliders, bodies and joints
+// that are enabled. Registrations are queued by the components and applied in id order at the
+// next step or query, so the same scene always builds the same world.
+class PhysicsWorld final : public RuntimeModule {
+public:
+    explicit PhysicsWorld(const ProjectSettings& settings);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The current runtime's world, or null when it has none.
+    static PhysicsWorld* Of();
+    static void RegisterTypes();
+
+    int order() const override { return 0; }
+    void OnFixedStep(float dt) override;
+
+    // Drops the Bullet world and starts a fresh one holding what is still enabled.
+    void Rebuild();
+    // Applies queued registrations now.
+    void Flush();
+    // Pushes moved transforms of colliders and bodies into the simulation.
+    void SyncTransforms();
+
+    Vector3 gravity() const { return gravity_; }
+    void set_gravity(Vector3 g);
+    bool queriesHitTriggers = true;
+
+    void IgnoreLayerCollision(int a, int b, bool ignore);
+    bool GetIgnoreLayerCollision(int a, int b) const;
+    void IgnoreCollision(Collider* a, Collider* b, bool ignore);
+    bool GetIgnoreCollision(const Collider* a, const Collider* b) const;
+
+    bool Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int layerMask, QueryTriggerInteraction triggers);
+    std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, int layerMask, QueryTriggerInteraction triggers);
+    std::vector<Collider*> OverlapSphere(Vector3 center, float radius, int layerMask, QueryTriggerInteraction triggers, bool firstOnly = false);
+
+    // Figures for tests and benchmarks.
+    size_t touchingPairs() const { return contacts_.size(); }
+    uint64_t contactEvents() const { return events_; }  // enters and exits found since the start
+    size_t bodiesInWorld() const { return bodies_.size(); }
+    size_t staticColliders() const { return statics_.size(); }
+    uint64_t steps() const { return steps_; }
+
+    // ---- bridge internals, called by the physics components ----
+    void ColliderEnabled(ColliderHandle* h);
+    void ColliderDisabled(ColliderHandle* h);
+    void ColliderChanged(ColliderHandle* h);     // shape, trigger flag, parent: re-register
+    void ColliderMaterialChanged(ColliderHandle* h);
+    void BodyEnabled(BodyHandle* b);
+    void BodyDisabled(BodyHandle* b);
+    void BodyChanged(BodyHandle* b);             // kinematic switch, detectCollisions: rebuilt at the next flush
+    void BodyReparented(BodyHandle* b);
+    void JointEnabled(JointHandle* j);
+    void JointDisabled(JointHandle* j);
+    void Forget(ColliderHandle* h);  // the component is going away
+    void Forget(BodyHandle* b);
+    void Forget(JointHandle* j);
+
+    // Applies the body's properties (mass, damping, gravity, factors, CCD) to its Bullet body.
+    void ApplyBodyProperties(BodyHandle* b);
+    // Moves a body in the simulation at once; kinematic velocity is not derived from it.
+    void Teleport(BodyHandle* b, Vector3 position, Quaternion rotation);
+    float fixedDeltaTime() const;
+    // Whether two colliders may touch: layers, ignored pairs, detectCollisions.
+    bool PairAllowed(const ColliderHandle* a, const ColliderHandle* b) const;
+    bool ObjectsMayTouch(const btCollisionObject* a, const btCollisionObject* b) const;
+    bool BroadphaseAllows(const btCollisionObject* a, const btCollisionObject* b) const;
+    // The collider a contact or hit on `object` belongs to; `child` is the compound child index.
+    ColliderHandle* ColliderOf(const btCollisionObject* object, int child) const;
+    BodyHandle* BodyOfObject(const btCollisionObject* object) const;
+    // The enabled body a collider belongs to, from the hierarchy.
+    static BodyHandle* ResolveBody(const Collider* c);
+    void WakeAround(const btCollisionObject* object);
+
+private:
+    struct Bullet;
+    struct ContactKey {
+        ObjectId a, b;  // colliders, a before b by serial
+        bool trigger = false;
+        bool operator<(const ContactKey& o) const {
+            return a.serial != o.a.serial ? a.serial < o.a.serial : b.serial < o.b.serial;
+        }
+        bool operator==(const ContactKey& o) const { return a == o.a && b == o.b; }
+    };
+    struct Found {
+        ContactKey key;
+        const ColliderHandle* ha = nullptr;  // the colliders of key.a and key.b, valid until delivery starts
+        const ColliderHandle* hb = nullptr;
+        const btPersistentManifold* manifold = nullptr;  // null when found by a sweep
+        bool aIsBody0 = true;
+    };
+    struct Event;
+
+    void CreateBullet();
+    void DestroyBullet();
+    void Queue(ColliderHandle* h);
+    void Queue(BodyHandle* b);
+    void Queue(JointHandle* j);
+    void Attach(ColliderHandle* h);
+    void Detach(ColliderHandle* h);
+    void EnsureBody(BodyHandle* b);
+    void FinalizeBody(BodyHandle* b);
+    void AddBodyToWorld(BodyHandle* b);
+    void RemoveBodyFromWorld(BodyHandle* b);
+    void DropBody(BodyHandle* b);
+    void BuildJoint(JointHandle* j);
+    void RemoveJoint(JointHandle* j);
+    void UpdateFollowers(BodyHandle* b);
+    void RecordVersions(BodyHandle* b);
+    void SortWriteOrder();
+    void PushStatic(ColliderHandle* h);
+    void ApplyMoves(float dt);
+    void WriteBack();
+    void EnforceConstraints();
+    void CheckJointBreaks();
+    void UpdateDamping(float dt);
+    void PurgeContacts(ObjectId collider);
+    bool Touching(const ContactKey& k) const;
+
+    void FindContacts(std::vector<Found>& out);
+    void FindSweepContacts(std::vector<Found>& out);
+    void DiffAndDeliver(std::vector<Found>& found);
+    void Deliver(const Event& e, bool sideA);
+
+    std::unique_ptr<Bullet> bt_;
+    Vector3 gravity_{0.0f, -9.81f, 0.0f};
+    std::array<uint32_t, 32> layerMask_{};
+    std::set<std::pair<uint32_t, uint32_t>> ignoredPairs_;  // collider serials, smaller first
+    float dampingDt_ = 0.0f;
+
+    std::vector<ObjectId> pendingColliders_, pendingBodies_, pendingJoints_;
+    std::vector<ObjectId> parkedColliders_, parkedBodies_;  // refused for a non-finite pose until it is usable
+    std::vector<BodyHandle*> finalizeList_;                  // bodies whose shape is rebuilt in this flush
+    std::vector<JointHandle*> wantedJoints_;                 // enabled joints, made or waiting for their bodies
+    std::vector<ColliderHandle*> statics_;
+    std::vector<BodyHandle*> bodies_;
+    std::vector<BodyHandle*> writeOrder_;
+    bool writeOrderDirty_ = false;
+    std::vector<JointHandle*> joints_;
+    std::vector<ContactKey> contacts_;  // touching last step, sorted
+    uint64_t events_ = 0;
+    uint64_t steps_ = 0;
+    bool flushing_ = false;
+    bool stepping_ = false;
+};
+
+}  // namespace engine

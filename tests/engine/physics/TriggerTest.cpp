@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include "tests/engine/physics/PhysicsTestSupport.h"
+
+namespace zorvan::test::physics {
+namespace {
+
+using Log = std::vector<std::string>;
+
+// A body crossing a trigger once, however it moves, is seen entering and leaving exactly once.
+struct CrossingCase {
+    const char* name;
+    bool kinematic;
+    float speed;        // units per second along +x for kinematic bodies; dynamic ones fall
+    float thickness;    // of the trigger along the motion
+    float radius;       // of the moving sphere
+};
+
+TEST(PhysicsTrigger, CrossingGivesOneEnterAndOneExit) {
+    const std::vector<CrossingCase> cases = {
+        {"falling ball", false, 0.0f, 1.0f, 0.5f},
+        {"slow kinematic", true, 2.0f, 1.0f, 0.3f},
+        {"fast shot through a thin trigger", true, 40.0f, 0.05f, 0.1f},
+        {"fast shot through a thick trigger", true, 40.0f, 2.0f, 0.1f},
+    };
+    for (const CrossingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld w;
+        Log log;
+        GameObject* zone = c.kinematic ? Box(w, "Zone", {0, 0, 0}, {c.thickness, 3, 3}, true) : Box(w, "Zone", {0, 0, 0}, {3, c.thickness, 3}, true);
+        Record(zone, log, "zone");
+        GameObject* mover = Ball(w, "Mover", c.kinematic ? Vector3(-3.0f, 0, 0) : Vector3(0, 4, 0), c.radius);
+        Rigidbody* rb = Body(mover, c.kinematic, !c.kinematic);
+        Record(mover, log, "mover");
+        std::vector<float> enterAt;
+        zone->GetComponent<ContactRecorder>()->onTriggerEnter = [&](Collider*) { enterAt.push_back(mover->transform()->position().x); };
+        if (c.kinematic)
+            Drive(mover, [&] { rb->MovePosition(rb->position() + Vector3(c.speed * Time::fixedDeltaTime(), 0, 0)); });
+        Steps(w, c.kinematic ? static_cast<int>(6.0f / (c.speed * 0.02f)) + 2 : 120);
+        const Log expected = {"zone: trigger enter Mover", "mover: trigger enter Zone", "zone: trigger exit Mover",
+                              "mover: trigger exit Zone"};
+        EXPECT_EQ(log, expected);
+        if (c.kinematic) {
+            EXPECT_GT(mover->transform()->position().x, 2.5f) << "the mover reached the far side";
+            ASSERT_EQ(enterAt.size(), 1u);
+            // The enter comes in the step that crossed the near face, not later.
+            EXPECT_LT(enterAt[0], -c.thickness * 0.5f - c.radius + c.speed * 0.02f + 1e-3f);
+        }
+    }
+}
+
+TEST(PhysicsTrigger, KinematicBodyAgainstStaticTrigger) {
+    TestWorld w;
+    Log log;
+    GameObject* zone = Box(w, "Zone", {0, 0, 0}, {1, 1, 1}, true);
+    Record(zone, log, "zone");
+    GameObject* k = Box(w, "Platform", {3, 0, 0}, {1, 1, 1});
+    Rigidbody* rb = Body(k, true);
+    Steps(w, 3);
+    EXPECT_TRUE(log.empty());
+    rb->MovePosition({0.2f, 0, 0});
+    Steps(w, 2);
+    EXPECT_EQ(log, Log({"zone: trigger enter Platform"}));
+    EXPECT_NEAR(k->transform()->position().x, 0.2f, 1e-5f) << "MovePosition reaches its target in one step";
+}
+
+TEST(PhysicsTrigger, TwoStaticCollidersNeverTouch) {
+    TestWorld w;
+    Log log;
+    Record(Box(w, "Zone", {0, 0, 0}, {2, 2, 2}, true), log, "zone");
+    Record(Box(w, "Wall", {0.5f, 0, 0}, {1, 1, 1}), log, "wall");
+    Steps(w, 5);
+    EXPECT_TRUE(log.empty());
+}
+
+// Portals are re-armed by disabling and enabling their triggers in one call: whatever already
+// overlaps them is entered again, and nothing is told it left.
+struct RearmCase {
+    const char* name;
+    bool dynamicSleeper;  // a dynamic body resting (asleep) inside, else a kinematic one
+    bool viaActive;       // deactivate and reactivate the object instead of the component
+};
+
+TEST(PhysicsTrigger, RearmingWhileOverlappingGivesAFreshEnter) {
+    const std::vector<RearmCase> cases = {
+        {"kinematic inside, collider toggled", false, false},
+        {"sleeping body inside, collider toggled", true, false},
+        {"kinematic inside, object toggled", false, true},
+    };
+    for (const RearmCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld w;
+        Log log;
+        Box(w, "Floor", {0, -0.5f, 0}, {10, 1, 10});
+        GameObject* portalA = Box(w, "PortalA", {0, 1, 0}, {2, 2, 2}, true);
+        GameObject* portalB = Box(w, "PortalB", {5, 1, 0}, {2, 2, 2}, true);
+        Record(portalA, log, "A");
+        Record(portalB, log, "B");
+        GameObject* hazard = Box(w, "Hazard", {0, 0.5f, 0}, {1, 1, 1});
+        Rigidbody* rb = Body(hazard, !c.dynamicSleeper);
+        Steps(w, c.dynamicSleeper ? 200 : 3);
+        EXPECT_EQ(log, Log({"A: trigger enter Hazard"}));
+        if (c.dynamicSleeper) {
+            EXPECT_TRUE(rb->IsSleeping());
+        }
+        log.clear();
+        auto* a = portalA->GetComponent<BoxCollider>();
+        auto* b = portalB->GetComponent<BoxCollider>();
+        if (c.viaActive) {
+            portalA->SetActive(false);
+            portalB->SetActive(false);
+            portalA->SetActive(true);
+            portalB->SetActive(true);
+        } else {
+            a->set_enabled(false);
+            b->set_enabled(false);
+            a->set_enabled(true);
+            b->set_enabled(true);
+        }
+        Steps(w, 3);
+        EXPECT_EQ(log, Log({"A: trigger enter Hazard"}));
+    }
+}
+
+TEST(PhysicsTrigger, DisabledColliderDropsContactsSilently) {
+    TestWorld w;
+    Log log;
+    GameObject* zone = Box(w, "Zone", {0, 0, 0}, {2, 2, 2}, true);
+    Record(zone, log, "zone");
+    GameObject* k = Box(w, "Crate", {0, 0, 0}, {1, 1, 1});
+    Body(k, true);
+    Steps(w, 2);
+    ASSERT_EQ(log, Log({"zone: trigger enter Crate"}));
+    zone->GetComponent<BoxCollider>()->set_enabled(false);
+    Steps(w, 3);
+    EXPECT_EQ(log, Log({"zone: trigger enter Crate"})) << "no exit for a disabled collider";
+    auto inside = Physics::OverlapSphere({0, 0, 0}, 0.1f, LayerMask::Everything, QueryTriggerInteraction::Collide);
+    ASSERT_EQ(inside.size(), 1u) << "the disabled trigger is out of the world";
+    EXPECT_EQ(inside[0]->gameObject()->name, "Crate");
+    zone->GetComponent<BoxCollider>()->set_enabled(true);
+    Steps(w, 2);
+    EXPECT_EQ(log, Log({"zone: trigger enter Crate", "zone: trigger enter Crate"}));
+}
+
+// A trigger on a child of a body follows the body, and the body's object hears about it too.
+TEST(PhysicsTrigger, ChildTriggerFollowsItsBodyAndReportsToTheBodyObject) {
+    TestWorld w;
+    Log log;
+    GameObject* zone = Box(w, "Zone", {0, -3, 0}, {4, 1, 4}, true);
+    Record(zone, log, "zone");
+    GameObject* body = Box(w, "Body", {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+    Body(body);
+    Record(body, log, "body");
+    GameObject* sensor = Ball(w, "Sensor", {0, 0, 0}, 0.4f, true);
+    sensor->transform()->SetParent(body->transform());
+    sensor->transform()->set_localPosition({0, -1.0f, 0});
+    Record(sensor, log, "sensor");
+    Steps(w, 30);
+    // The sensor reaches the zone well before the body's own box does.
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[0], "zone: trigger enter Sensor");
+    EXPECT_EQ(log[1], "sensor: trigger enter Zone");
+    EXPECT_EQ(log[2], "body: trigger enter Zone");
+    EXPECT_NEAR(sensor->transform()->position().y - body->transform()->position().y, -1.0f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace zorvan::test::physics

@@ -1,0 +1,451 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/core/Clock.h"
+#include "engine/physics/Physics.h"
+#include "tests/engine/puppet/PuppetTestRig.h"
+
+using namespace engine;
+using namespace zorvan::test::puppet;
+using zorvan::test::TestWorld;
+
+namespace {
+
+// Game code after a kill: eases muscle weight toward 0.1 over about a second, then drops it.
+void GameGoesLimp(TestWorld& w, Puppet* p) {
+    for (int i = 0; i < 60; ++i) {
+        p->muscleWeight = Mathf::MoveTowards(p->muscleWeight, 0.1f, 1.0f / 60.0f);
+        w.Frames(1);
+    }
+    p->muscleWeight = 0.03f;
+}
+
+// Moves the animated skeleton in Update, as an animator or game code would.
+class Walker final : public Behaviour {
+public:
+    Transform* skeleton = nullptr;
+    Transform* spine = nullptr;
+    Vector3 velocity;
+    float t = 0.0f;
+    void Update() override {
+        t += Time::deltaTime();
+        skeleton->set_localPosition(velocity * t);
+        if (spine) spine->set_localRotation(Quaternion::Euler(15.0f * std::sin(3.0f * t), 20.0f * std::sin(2.0f * t), 0));
+    }
+};
+
+Quaternion Relative(Transform* parent, Transform* child) { return Quaternion::Inverse(parent->rotation()) * child->rotation(); }
+
+bool FiniteVec(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+TEST(Puppet, RigBuildsAHumanoidRagdollOnItsOwnLayer) {
+    TestWorld w;
+    Hero h = MakeHero(w);
+    ASSERT_TRUE(h.rig->built());
+    ASSERT_EQ(h.puppet->muscles.size(), 11u);
+    for (const char* name : PuppetRig::kBoneNames) {
+        Rigidbody* rb = h.Body(name);
+        ASSERT_NE(rb, nullptr) << name;
+        EXPECT_TRUE(rb->transform()->IsChildOf(h.rig->ragdollRoot())) << name;
+        EXPECT_NE(rb->GetComponent<Collider>(), nullptr) << name;
+        EXPECT_NE(rb->GetComponent<MuscleHitReceiver>(), nullptr) << name;
+        EXPECT_GT(rb->mass(), 0.0f) << name;
+        // The ragdoll bone starts on its animated bone.
+        EXPECT_LT(Vector3::Distance(rb->transform()->position(), h.Target(name)->position()), 1e-5f) << name;
+        const bool root = std::string(name) == "Hips";
+        auto* joint = rb->GetComponent<ConfigurableJoint>();
+        EXPECT_EQ(joint != nullptr, !root) << name;
+    }
+    EXPECT_EQ(h.Body("LowerLeg.L")->GetComponent<ConfigurableJoint>()->connectedBody.get(), h.Body("UpperLeg.L"));
+    EXPECT_EQ(h.Body("Head")->GetComponent<ConfigurableJoint>()->connectedBody.get(), h.Body("Spine"));
+    EXPECT_EQ(h.Body("UpperArm.R")->GetComponent<ConfigurableJoint>()->connectedBody.get(), h.Body("Spine"));
+    float mass = 0.0f;
+    for (auto& m : h.puppet->muscles) mass += m.body->mass();
+    EXPECT_NEAR(mass, h.rig->totalMass, 1e-3f);
+
+    // A rig with a missing bone builds nothing and says which.
+    GameObject* broken = w.Create("Broken");
+    w.Create("Hips", broken->transform());
+    auto* rig = broken->AddComponent<PuppetRig>();
+    EXPECT_FALSE(rig->built());
+    EXPECT_TRUE(w.log.Contains("PuppetRig on 'Broken': the skeleton has no Spine, Head, UpperArm.L"));
+}
+
+TEST(Puppet, ActivePuppetTracksAMovingSkeleton) {
+    TestWorld w;
+    MakeFloor(w);
+    Hero h = MakeHero(w);
+    w.Frames(30);
+    EXPECT_FALSE(h.Body("Hips")->isKinematic());
+    EXPECT_LT(h.TrackingError(), 0.03f) << "standing still";
+
+    float worst = 0.0f;
+    Transform* armL = h.Target("UpperArm.L");
+    Transform* armR = h.Target("UpperArm.R");
+    Transform* knee = h.Target("LowerLeg.R");
+    for (int f = 1; f <= 180; ++f) {
+        const float t = f / 60.0f;
+        // Walks forward at 0.75 m/s swinging its arms, turning and bending a knee.
+        h.skeleton->set_localPosition({0, 0, 0.75f * t});
+        h.skeleton->set_localRotation(Quaternion::Euler(0, 20.0f * t, 0));
+        armL->set_localRotation(Quaternion::Euler(35.0f * std::sin(4.0f * t), 0, 0));
+        armR->set_localRotation(Quaternion::Euler(-35.0f * std::sin(4.0f * t), 0, 0));
+        knee->set_localRotation(Quaternion::Euler(30.0f * (1.0f - std::cos(4.0f * t)), 0, 0));  // foot back
+        w.Frames(1);
+        worst = std::max(worst, h.TrackingError());
+    }
+    EXPECT_LT(worst, 0.05f) << "the ragdoll strays from its targets";
+    EXPECT_EQ(h.puppet->state(), PuppetState::Alive);
+}
+
+TEST(Puppet, KinematicModeCopiesThePoseExactly) {
+    TestWorld w;
+    MakeFloor(w);
+    Hero h = MakeHero(w, {0, 0, 0}, PuppetMode::Kinematic);
+    auto* walker = h.root->AddComponent<Walker>();
+    walker->skeleton = h.skeleton;
+    walker->spine = h.Target("Spine");
+    walker->velocity = {0.8f, 0, 0.3f};
+    std::vector<Quaternion> rest;
+    for (auto& m : h.puppet->muscles) rest.push_back(Relative(m.target.get(), m.body->transform()));
+    for (int f = 0; f < 40; ++f) {
+        w.Frames(1);
+        for (size_t i = 0; i < h.puppet->muscles.size(); ++i) {
+            auto& m = h.puppet->muscles[i];
+            EXPECT_TRUE(m.body->isKinematic()) << m.name;
+            EXPECT_LT(Vector3::Distance(m.body->transform()->position(), m.target->position()), 1e-4f) << m.name << " frame " << f;
+            EXPECT_LT(Quaternion::Angle(Relative(m.target.get(), m.body->transform()), rest[i]), 0.05f) << m.name;
+        }
+    }
+}
+
+TEST(Puppet, OwnCollidersAndBonesDoNotCollideWhileAlive) {
+    TestWorld w;
+    Hero h = MakeHero(w);
+    w.Frames(2);
+    struct Pair {
+        const char* a;
+        const char* b;
+        bool alive, dead;  // ignored?
+    };
+    const std::vector<Pair> pairs = {
+        {"main", "Spine", true, true},
+        {"main", "LowerLeg.R", true, true},
+        {"UpperArm.L", "UpperLeg.L", true, false},
+        {"Head", "LowerArm.R", true, false},
+        {"UpperLeg.L", "LowerLeg.L", true, true},  // jointed neighbours never collide
+        {"Hips", "Spine", true, true},
+    };
+    auto collider = [&](const std::string& n) -> Collider* { return n == "main" ? h.mainCollider : h.ColliderOf(n); };
+    auto check = [&](bool dead, const char* when) {
+        for (auto& p : pairs)
+            EXPECT_EQ(Physics::GetIgnoreCollision(collider(p.a), collider(p.b)), dead ? p.dead : p.alive)
+                << p.a << " / " << p.b << " " << when;
+    };
+    check(false, "alive");
+    h.puppet->Kill(GameKill());
+    w.Frames(1);
+    check(true, "dead");
+    h.puppet->Resurrect();
+    w.Frames(1);
+    check(false, "resurrected");
+
+    PuppetKillSettings apart = GameKill();
+    apart.enableInternalCollisionsOnKill = false;
+    h.puppet->Kill(apart);
+    w.Frames(1);
+    check(false, "dead without internal collisions");
+}
+
+TEST(Puppet, KillDropsThePinsAndBlendsTheMuscles) {
+    TestWorld w;
+    MakeFloor(w);
+    Hero h = MakeHero(w);
+    w.Frames(30);
+    h.puppet->Kill(GameKill());
+    EXPECT_EQ(h.puppet->state(), PuppetState::Dead);
+    EXPECT_EQ(h.puppet->pinWeight, 0.0f);
+    w.Frames(9);  // about half of the 0.3 s
+    EXPECT_LT(h.puppet->muscleWeight, 0.95f);
+    EXPECT_GT(h.puppet->muscleWeight, 0.75f);
+    w.Frames(12);
+    EXPECT_NEAR(h.puppet->muscleWeight, 0.7f, 1e-5f);
+    for (auto& m : h.puppet->muscles) EXPECT_FALSE(m.body->isKinematic()) << m.name;
+    // A second kill of a dead puppet changes nothing.
+    h.puppet->Kill();
+    EXPECT_NEAR(h.puppet->muscleWeight, 0.7f, 1e-5f);
+}
+
+TEST(Puppet, KilledPuppetCollapsesToTheGround) {
+    TestWorld w;
+    MakeFloor(w);
+    Hero h = MakeHero(w);
+    w.Frames(30);
+    const float hipsBefore = h.Body("Hips")->worldCenterOfMass().y;
+    h.puppet->Kill(GameKill());
+    GameGoesLimp(w, h.puppet);
+    w.Seconds(3);
+    EXPECT_GT(hipsBefore, 0.9f);
+    EXPECT_LT(h.Body("Hips")->worldCenterOfMass().y, 0.35f) << "the hips stay up";
+    EXPECT_LT(h.Body("Head")->worldCenterOfMass().y, 0.45f) << "the head stays up";
+    EXPECT_GT(h.LowestBodyY(), -0.05f) << "fell through the floor";
+}
+
+TEST(Puppet, HitKnocksAKilledPuppetAwayFromTheHit) {
+    struct Case {
+        const char* name;
+        float side;  // +1: hit from the left, pushing right
+    };
+    for (const Case c : {Case{"from the left", 1.0f}, Case{"from the right", -1.0f}}) {
+        TestWorld w;
+        MakeFloor(w);
+        Hero h = MakeHero(w);
+        w.Frames(30);
+        h.puppet->Kill(GameKill());
+        Rigidbody* spine = h.Body("Spine");
+        const Vector3 com0 = h.puppet->CenterOfMass();
+        const Vector3 at = spine->worldCenterOfMass() + Vector3(-0.14f * c.side, 0.1f, 0);
+        h.Receiver("Spine")->Hit(1.0f, Vector3(150.0f * c.side, 90.0f, 0), at);
+        w.Frames(6);
+        const Vector3 com1 = h.puppet->CenterOfMass();
+        EXPECT_GT((com1.x - com0.x) * c.side, 0.05f) << c.name << ": moves away from the hit";
+        EXPECT_GT(com1.y - com0.y, 0.01f) << c.name << ": and up at first";
+        w.Seconds(2);
+        const Vector3 com2 = h.puppet->CenterOfMass();
+        EXPECT_GT((com2.x - com0.x) * c.side, 0.5f) << c.name;
+        EXPECT_LT(com2.y, com0.y - 0.4f) << c.name << ": and down in the end";
+        EXPECT_LT(std::fabs(com2.z - com0.z), std::fabs(com2.x - com0.x)) << c.name << ": mostly along the hit";
+    }
+}
+
+Vector3 HitAndSettle() {
+    TestWorld w;
+    MakeFloor(w);
+    Hero h = MakeHero(w);
+    w.Frames(20);
+    h.puppet->Kill(GameKill());
+    Rigidbody* head = h.Body("Head");
+    h.Receiver("Head")->Hit(1.0f, Vector3(-40, 10, 25), head->worldCenterOfMass());
+    GameGoesLimp(w, h.puppet);
+    w.Seconds(1);
+    return h.puppet->CenterOfMass() + h.Body("LowerArm.L")->transform()->position();
+}
+
+TEST(Puppet, SameInputSameFall) {
+    const Vector3 a = HitAndSettle();
+    const Vector3 b = HitAndSettle();
+    EXPECT_EQ(a, b);
+}
+
+TEST(Puppet, LowMuscleWeightLeavesTheJointsLimp) {
+    struct Case {
+        const char* name;
+        float deadMuscleWeight;
+        bool limp;
+    };
+    const std::vector<Case> cases = {{"strong", 1.0f, false}, {"game's limp weight", 0.03f, true}, {"no muscles", 0.0f, true}};
+    for (const Case& c : cases) {
+        TestWorld w;
+        Physics::set_gravity(Vector3::zero);  // floating, so only the muscles hold the pose
+        Hero h = MakeHero(w);
+        w.Frames(5);
+        Transform* upper = h.Body("UpperArm.L")->transform();
+        Transform* lower = h.Body("LowerArm.L")->transform();
+        const Quaternion rest = Relative(upper, lower);
+        h.puppet->Kill({0.0f, c.deadMuscleWeight, 2.0f, -1.0f, false, true, false});  // never freezes
+        // Swings the forearm forward, bending the elbow the way it bends.
+        h.Receiver("LowerArm.L")->Hit(0.0f, Vector3(0, 0, 4.0f), lower->position() + Vector3(0, -0.25f, 0));
+        w.Seconds(1);
+        float most = 0.0f;  // the largest bend in the second after
+        for (int f = 0; f < 60; ++f) {
+            w.Frames(1);
+            most = std::max(most, Quaternion::Angle(Relative(upper, lower), rest));
+        }
+        if (c.limp) EXPECT_GT(most, 30.0f) << c.name << ": the elbow springs back";
+        else EXPECT_LT(most, 8.0f) << c.name << ": the elbow does not hold its pose";
+    }
+}
+
+// The knee's bend from the straight rest pose about its hinge; positive swings the foot forward.
+float KneeBend(const Hero& h, Vector3 restDir) {
+    Transform* upper = h.Body("UpperLeg.R")->transform();
+    Transform* lower = h.Body("LowerLeg.R")->transform();
+    const Vector3 dir = Quaternion::Inverse(upper->rotation()) * lower->up();
+    return Vector3::SignedAngle(restDir, dir, Vector3::right);
+}
+
+TEST(Puppet, KillTurnsOnTheJointLimitsAroundTheRestPose) {
+    struct Case {
+        const char* name;
+        bool limits;
+        float bentKnee;  // degrees of flexion the animation holds when it dies
+        float lo, hi;    // where the kicked knee must end up, in degrees
+    };
+    const std::vector<Case> cases = {
+        {"limits on", true, 0, -5, 12},
+        {"limits off", false, 0, 30, 1e9f},
+        {"killed in a bent kinematic pose", true, 60, -20, 12},
+    };
+    for (const Case& c : cases) {
+        TestWorld w;
+        Physics::set_gravity(Vector3::zero);
+        Hero h = MakeHero(w, {0, 0, 0}, c.bentKnee > 0 ? PuppetMode::Kinematic : PuppetMode::Active);
+        w.Frames(3);
+        const Vector3 restDir =
+            Quaternion::Inverse(h.Body("UpperLeg.R")->transform()->rotation()) * h.Body("LowerLeg.R")->transform()->up();
+        h.Target("LowerLeg.R")->set_localRotation(Quaternion::Euler(c.bentKnee, 0, 0));
+        w.Frames(30);  // until the bend is held still
+        EXPECT_NEAR(KneeBend(h, restDir), -c.bentKnee, 2.0f) << c.name;
+        h.puppet->Kill({0.0f, 0.0f, 2.0f, -1.0f, false, c.limits, false});
+        // Kicks the shin forward, straightening the knee and past.
+        Transform* shin = h.Body("LowerLeg.R")->transform();
+        h.Receiver("LowerLeg.R")->Hit(0.0f, Vector3(0, 0, 6.0f), shin->position() + shin->up() * 0.4f);
+        float most = -1e9f;
+        for (int f = 0; f < 40; ++f) {
+            w.Frames(1);
+            most = std::max(most, KneeBend(h, restDir));
+        }
+        EXPECT_GT(most, c.lo) << c.name;
+        EXPECT_LT(most, c.hi) << c.name;
+    }
+}
+
+TEST(Puppet, DeadPuppetFreezesAndAHitMayWakeIt) {
+    struct Case {
+        const char* name;
+        bool permanently;
+    };
+    for (const Case c : {Case{"wakes", false}, Case{"frozen for good", true}}) {
+        TestWorld w;
+        MakeFloor(w);
+        Hero h = MakeHero(w);
+        w.Frames(20);
+        PuppetKillSettings kill = GameKill();
+        kill.freezePermanently = c.permanently;
+        h.puppet->Kill(kill);
+        GameGoesLimp(w, h.puppet);
+        w.Seconds(6);
+        ASSERT_EQ(h.puppet->state(), PuppetState::Frozen) << c.name << ": never lay still";
+        for (auto& m : h.puppet->muscles) EXPECT_TRUE(m.body->isKinematic()) << c.name << " " << m.name;
+        Rigidbody* spine = h.Body("Spine");
+        const Vector3 before = spine->transform()->position();
+        w.Frames(30);
+        EXPECT_EQ(spine->transform()->position(), before) << c.name << ": frozen bodies move";
+
+        h.Receiver("Spine")->Hit(1.0f, Vector3(120, 60, 0), spine->worldCenterOfMass());
+        w.Frames(15);
+        const float moved = Vector3::Distance(spine->transform()->position(), before);
+        if (c.permanently) {
+            EXPECT_EQ(h.puppet->state(), PuppetState::Frozen) << c.name;
+            EXPECT_EQ(moved, 0.0f) << c.name;
+        } else {
+            EXPECT_EQ(h.puppet->state(), PuppetState::Dead) << c.name;
+            EXPECT_GT(moved, 0.1f) << c.name;
+            EXPECT_FALSE(spine->isKinematic()) << c.name;
+        }
+    }
+}
+
+TEST(Puppet, ResurrectedPuppetStandsBackOnItsTargets) {
+    TestWorld w;
+    MakeFloor(w);
+    Hero h = MakeHero(w);
+    w.Frames(20);
+    h.puppet->Kill(GameKill());
+    GameGoesLimp(w, h.puppet);
+    w.Seconds(1);
+    ASSERT_GT(h.TrackingError(), 0.5f);
+    h.puppet->Resurrect();
+    EXPECT_EQ(h.puppet->state(), PuppetState::Alive);
+    EXPECT_EQ(h.puppet->pinWeight, 1.0f);
+    EXPECT_EQ(h.puppet->muscleWeight, 1.0f);
+    w.Seconds(3);
+    EXPECT_LT(h.TrackingError(), 0.05f);
+}
+
+TEST(Puppet, ModeSwitchesMoveTheRagdollAlong) {
+    TestWorld w;
+    MakeFloor(w);
+    Hero h = MakeHero(w);
+    w.Frames(10);
+    h.puppet->mode = PuppetMode::Disabled;
+    w.Frames(1);
+    for (auto& m : h.puppet->muscles) EXPECT_FALSE(m.body->gameObject()->activeSelf()) << m.name;
+    h.skeleton->set_localPosition({2, 0, 0});
+    w.Frames(3);
+    h.puppet->mode = PuppetMode::Active;
+    w.Frames(1);
+    for (auto& m : h.puppet->muscles) EXPECT_TRUE(m.body->gameObject()->activeInHierarchy()) << m.name;
+    EXPECT_LT(h.TrackingError(), 0.03f) << "reactivated away from its targets";
+
+    // A target that jumps (a portal) takes the ragdoll with it instead of flinging it.
+    h.skeleton->set_localPosition({-3, 0, 4});
+    w.Frames(2);
+    EXPECT_LT(h.TrackingError(), 0.03f);
+    for (auto& m : h.puppet->muscles) EXPECT_LT(m.body->velocity().magnitude(), 2.0f) << m.name;
+}
+
+TEST(Puppet, KillingAKinematicPuppetKeepsItsMotion) {
+    TestWorld w;
+    MakeFloor(w);
+    Hero h = MakeHero(w, {0, 0, 0}, PuppetMode::Kinematic);
+    auto* walker = h.root->AddComponent<Walker>();
+    walker->skeleton = h.skeleton;
+    walker->velocity = {1.5f, 0, 0};
+    w.Seconds(0.5);
+    walker->set_enabled(false);
+    h.puppet->Kill(GameKill());
+    EXPECT_EQ(h.puppet->mode, PuppetMode::Active);
+    w.Frames(1);
+    EXPECT_FALSE(h.Body("Spine")->isKinematic());
+    EXPECT_GT(h.Body("Spine")->velocity().x, 1.0f);
+    EXPECT_LT(h.Body("Spine")->velocity().x, 2.0f);
+}
+
+TEST(Puppet, BadHitsAndLostBonesDoNotBreakIt) {
+    TestWorld w;
+    MakeFloor(w);
+    Hero h = MakeHero(w);
+    w.Frames(10);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    h.Receiver("Spine")->Hit(nan, Vector3(1, 0, 0), Vector3::zero);
+    h.Receiver("Spine")->Hit(1.0f, Vector3(inf, 0, 0), Vector3::zero);
+    h.Receiver("Spine")->Hit(1.0f, Vector3(1, 0, 0), Vector3(nan, 0, 0));
+    w.Frames(10);
+    for (auto& m : h.puppet->muscles) EXPECT_TRUE(FiniteVec(m.body->transform()->position())) << m.name;
+    EXPECT_LT(h.TrackingError(), 0.03f);
+
+    // A limb destroyed at run time is left out; the rest carries on.
+    GameObject* arm = h.Body("LowerArm.L")->gameObject();
+    Object::DestroyImmediate(arm);
+    h.skeleton->set_localPosition({0, 0, 0.1f});
+    w.Frames(30);
+    float worst = 0.0f;
+    for (auto& m : h.puppet->muscles)
+        if (m.body && m.target) worst = std::max(worst, Vector3::Distance(m.body->transform()->position(), m.target->position()));
+    EXPECT_LT(worst, 0.03f);
+
+    // Game code shortens the muscle list: the puppet sets itself up again on what is left.
+    h.puppet->muscles.pop_back();
+    w.Frames(10);
+    for (auto& m : h.puppet->muscles)
+        if (m.body && m.target) EXPECT_LT(Vector3::Distance(m.body->transform()->position(), m.target->position()), 0.03f) << m.name;
+    EXPECT_EQ(h.puppet->MuscleIndexOf(h.Body("Hips")), 0);
+    EXPECT_TRUE(w.log.Contains("Puppet 'Hero': muscle 4 (LowerArm.L) has no body; it is left out"));
+    h.puppet->Kill();
+    w.Frames(10);
+
+    // Hits after the puppet is gone still push the body and nothing else.
+    MuscleHitReceiver* r = h.Receiver("Head");
+    Object::DestroyImmediate(h.puppet);
+    r->Hit(1.0f, Vector3(0, 0, 5), r->transform()->position());
+    w.Frames(5);
+    for (auto& e : w.log.entries) EXPECT_NE(e.type, LogType::Error) << e.message;
+}
+
+}  // namespace

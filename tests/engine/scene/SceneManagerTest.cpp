@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Clock.h"
+#include "engine/core/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "tests/engine/core/CoreTestTypes.h"
+#include "tests/support/TestWorld.h"
+
+using namespace engine;
+using zorvan::test::CountOf;
+using zorvan::test::Hook;
+using zorvan::test::IndexOf;
+using zorvan::test::Journal;
+using zorvan::test::Note;
+using zorvan::test::Recorder;
+
+namespace {
+
+std::string SceneOf(const std::string& objectName) {
+    return std::string(R"({"objects": [{"name": ")") + objectName +
+           R"(", "components": [{"type": "CoreTestRecorder"}], "children": [{"name": ")" + objectName +
+           R"(Kid", "components": [{"type": "CoreTestRecorder", "perFrame": false}]}]}]})";
+}
+
+class SceneManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zorvan::test::RegisterCoreTestTypes();
+        assets.Write("build.json", R"({"scenes": ["Scenes/First.json", "Scenes/Second.json", "Scenes/Third.json"]})");
+        assets.Write("Scenes/First.json", SceneOf("one"));
+        assets.Write("Scenes/Second.json", SceneOf("two"));
+        assets.Write("Scenes/Third.json", SceneOf("three"));
+        w = std::make_unique<zorvan::test::TestWorld>(assets.path());
+        ASSERT_TRUE(w->Load("Scenes/First.json"));
+        SceneManager::activeSceneChanged().Subscribe(nullptr, [](Scene from, Scene to) {
+            Note("changed " + from.name + " -> " + to.name);
+        });
+        Journal().clear();
+    }
+    // A runtime object in the current scene that runs `f` in Update of frame `frame`.
+    void AtFrame(int frame, std::function<void()> f) {
+        auto* h = w->Create("driver")->AddComponent<Hook>();
+        h->onUpdate = [frame, f](Hook&) {
+            if (Time::frameCount() == frame) f();
+        };
+    }
+    zorvan::test::TempDir assets;
+    std::unique_ptr<zorvan::test::TestWorld> w;
+};
+
+TEST_F(SceneManagerTest, LoadByNameCompletesAtTheEndOfTheFrame) {
+    Ref<GameObject> one(GameObject::Find("one"));
+    AtFrame(2, [] {
+        SceneManager::LoadScene("Second");
+        Note("requested");
+    });
+    w->Frames(1);
+    w->Frames(1);
+    EXPECT_FALSE(one);
+    const int requested = IndexOf("requested");
+    ASSERT_GE(requested, 0);
+    EXPECT_LT(requested, IndexOf("one.LateUpdate@2")) << "the old scene finishes its frame";
+    EXPECT_LT(IndexOf("one.LateUpdate@2"), IndexOf("one.OnDestroy"));
+    EXPECT_LT(IndexOf("one.OnDestroy"), IndexOf("two.Awake"));
+    EXPECT_EQ(CountOf("two.Start"), 0u) << "Start waits for the next frame";
+    const Scene active = SceneManager::GetActiveScene();
+    EXPECT_EQ(active.name, "Second");
+    EXPECT_EQ(active.path, "Scenes/Second.json");
+    EXPECT_EQ(active.buildIndex, 1);
+    EXPECT_EQ(GameObject::Find("driver"), nullptr) << "objects made at run time go with their scene";
+
+    w->Frames(1);
+    EXPECT_LT(IndexOf("two.Start"), IndexOf("two.Update@3"));
+}
+
+TEST_F(SceneManagerTest, ActiveSceneChangedComesAfterAwakeAndOnEnableAndBeforeStart) {
+    AtFrame(1, [] { SceneManager::LoadScene(1); });
+    w->Frames(2);
+    const int changed = IndexOf("changed First -> Second");
+    ASSERT_GE(changed, 0) << ::testing::PrintToString(Journal());
+    for (const char* before : {"two.Awake", "two.OnEnable", "twoKid.Awake", "twoKid.OnEnable"})
+        EXPECT_LT(IndexOf(before), changed) << before;
+    EXPECT_GT(IndexOf("two.Start"), changed);
+    EXPECT_GT(IndexOf("twoKid.Start"), changed);
+    EXPECT_EQ(CountOf("changed First -> Second"), 1u);
+}
+
+TEST_F(SceneManagerTest, AsyncLoadHoldsAtNinetyPercentUntilReleased) {
+    std::shared_ptr<AsyncOperation> op;
+    AtFrame(1, [&op] {
+        op = SceneManager::LoadSceneAsync(2);
+        op->allowSceneActivation = false;
+        Note("progress at request " + std::to_string(op->progress()));
+    });
+    w->Frames(1);
+    ASSERT_TRUE(op);
+    EXPECT_EQ(CountOf("progress at request 0.000000"), 1u);
+    w->Frames(10);
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "First");
+    EXPECT_EQ(CountOf("three.Awake"), 0u) << "staged, not activated";
+    EXPECT_EQ(GameObject::Find("three"), nullptr);
+    EXPECT_EQ(CountOf("one.Update@11"), 1u) << "the old scene keeps running";
+
+    op->allowSceneActivation = true;
+    w->Frames(1);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FLOAT_EQ(op->progress(), 1.0f);
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Third");
+    EXPECT_EQ(CountOf("three.Awake"), 1u);
+    EXPECT_EQ(CountOf("one.OnDestroy"), 1u);
+    EXPECT_EQ(CountOf("changed First -> Third"), 1u);
+}
+
+TEST_F(SceneManagerTest, AsyncLoadWithActivationAllowedFinishesOneFrameLater) {
+    std::shared_ptr<AsyncOperation> op;
+    AtFrame(1, [&op] { op = SceneManager::LoadSceneAsync(1); });
+    w->Frames(1);
+    EXPECT_FALSE(op->isDone());
+    w->Frames(1);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Second");
+}
+
+TEST_F(SceneManagerTest, DontDestroyOnLoadKeepsObjectsAcrossLoads) {
+    GameObject* keeper = GameObject::Find("one");
+    GameObject* kid = GameObject::Find("oneKid");
+    Ref<GameObject> keeperRef(keeper), kidRef(kid);
+    GameObject* viaComponent = w->Create("viaComponent");
+    Ref<GameObject> viaRef(viaComponent);
+    GameObject* child = w->Create("notRoot", viaComponent->transform());
+    GameObject* loose = w->Create("loose");
+    Ref<GameObject> looseRef(loose);
+    GameObject* innerChild = w->Create("inner", loose->transform());
+    Ref<GameObject> innerRef(innerChild);
+
+    Object::DontDestroyOnLoad(keeper);
+    Object::DontDestroyOnLoad(viaComponent->transform());
+    Object::DontDestroyOnLoad(innerChild);  // not a root: refused
+    EXPECT_TRUE(w->log.Contains("DontDestroyOnLoad only works for root GameObjects"));
+    EXPECT_EQ(CountOf("one.OnDisable"), 0u) << "moving to the kept scene does not toggle the object";
+
+    AtFrame(1, [] { SceneManager::LoadScene("Second"); });
+    w->Frames(1);
+    EXPECT_TRUE(keeperRef);
+    EXPECT_TRUE(kidRef) << "children go with their root";
+    EXPECT_TRUE(viaRef);
+    EXPECT_EQ(child->transform()->parent(), viaComponent->transform());
+    EXPECT_FALSE(looseRef);
+    EXPECT_FALSE(innerRef);
+    EXPECT_NE(GameObject::Find("two"), nullptr);
+    EXPECT_NE(keeper->sceneHandle(), SceneManager::GetActiveScene().handle);
+
+    AtFrame(3, [] { SceneManager::LoadScene("Third"); });
+    w->Frames(3);
+    EXPECT_TRUE(keeperRef) << "kept across every load";
+    EXPECT_TRUE(keeper->activeInHierarchy());
+    EXPECT_EQ(CountOf("one.OnDestroy"), 0u);
+    EXPECT_EQ(CountOf("one.Update@4"), 1u) << "and it keeps updating";
+    EXPECT_EQ(CountOf("two.OnDestroy"), 1u);
+    EXPECT_EQ(GameObject::Find("three")->name, "three");
+}
+
+TEST_F(SceneManagerTest, ObjectsMadeWhileASceneIsTornDownGoWithIt) {
+    // A component that leaves something behind when it goes, as an effect spawner might.
+    auto* h = w->Create("spawner")->AddComponent<Hook>();
+    h->onDestroy = [](Hook&) { GameObject::Create("leftover")->AddComponent<Recorder>(); };
+    AtFrame(1, [] { SceneManager::LoadScene("Second"); });
+    w->Frames(3);
+    EXPECT_EQ(CountOf("leftover.Awake"), 1u);
+    EXPECT_EQ(CountOf("leftover.OnDestroy"), 1u) << "destroyed with the scene it was made in";
+    EXPECT_TRUE(zorvan::test::EntriesStartingWith("leftover.Update@").empty());
+    EXPECT_EQ(GameObject::Find("leftover"), nullptr);
+    EXPECT_EQ(w->rt().world().objectCount(), 2u) << "only Second's two objects are left";
+}
+
+TEST_F(SceneManagerTest, LoadingASceneOutsideTheBuildListIsRefused) {
+    SceneManager::LoadScene("Nowhere");
+    SceneManager::LoadScene(7);
+    w->Frames(1);
+    EXPECT_TRUE(w->log.Contains("Scene 'Nowhere' couldn't be loaded because it is not in the build list"));
+    EXPECT_TRUE(w->log.Contains("Scene with build index 7 couldn't be loaded"));
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "First");
+    EXPECT_NE(GameObject::Find("one"), nullptr);
+    EXPECT_FALSE(w->rt().quitRequested);
+}
+
+TEST_F(SceneManagerTest, AFaultySceneAtRunTimeStopsTheRunWithoutTouchingTheCurrentOne) {
+    assets.Write("Scenes/Second.json", R"({"objects": [{"name": "two", "components": [{"type": "Nope"}]}]})");
+    AtFrame(1, [] { SceneManager::LoadScene("Second"); });
+    w->Frames(5);
+    EXPECT_TRUE(w->rt().quitRequested);
+    EXPECT_NE(w->rt().exitCode, 0);
+    EXPECT_TRUE(w->log.Contains("Scenes/Second.json: /objects/0/components/0/type: unknown component type \"Nope\""))
+        << ::testing::PrintToString(w->log.Messages());
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "First");
+    EXPECT_NE(GameObject::Find("one"), nullptr);
+    EXPECT_EQ(Time::frameCount(), 1) << "the run stops after the failing frame";
+}
+
+TEST_F(SceneManagerTest, BuildListQueries) {
+    EXPECT_EQ(SceneManager::sceneCountInBuildSettings(), 3);
+    EXPECT_EQ(SceneUtility::GetScenePathByBuildIndex(2), "Scenes/Third.json");
+    EXPECT_EQ(SceneUtility::GetScenePathByBuildIndex(3), "");
+    EXPECT_EQ(SceneManager::GetSceneByBuildIndex(0), SceneManager::GetActiveScene());
+    EXPECT_FALSE(SceneManager::GetSceneByBuildIndex(1).IsValid()) << "not loaded";
+    const auto roots = SceneManager::GetActiveScene().GetRootGameObjects();
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0]->name, "one");
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// Every shipped level, played through the real executable from the loading scene: its solution
+// wins it, its losing input loses it for the level's own reason.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+struct Outcome {
+    std::string level;
+    std::string whenSolved;
+    std::string whenLost;
+};
+
+// What each level's losing input runs into.
+const std::vector<Outcome>& Expected() {
+    static const std::vector<Outcome> table = {
+        {"Tutorial", "won", "lost: Player was defeated"},  {"Ricochet", "won", "lost: Player was defeated"},
+        {"TwoBirds", "won", "lost: Player was defeated"},  {"Drop", "won", "lost: Player was defeated"},
+        {"Getaway", "won", "lost: The hostage was killed"}, {"NoEscape", "won", "lost: The criminal has escaped"},
+        {"Crate", "won", "lost: Player was defeated"},     {"Boulder", "won", "lost: Player was defeated"},
+        {"Slider", "won", "lost: Player was defeated"},    {"Flame", "won", "lost: Player was defeated"},
+        {"Pinned", "won", "lost: Player was defeated"},    {"Spheres", "won", "lost: Player was defeated"},
+        {"Gate", "won", "lost: Player was defeated"},
+    };
+    return table;
+}
+
+struct ProcessRun {
+    int status = -1;
+    std::string output;
+};
+
+ProcessRun RunOn(const std::string& assets, const std::string& args);
+ProcessRun RunZorvan(const std::string& args) { return RunOn(std::string(ZORVAN_SOURCE_DIR) + "/Assets", args); }
+
+// "level <counter> <name>: <outcome>" lines, by level name.
+std::map<std::string, std::string> LevelLines(const std::string& output) {
+    std::map<std::string, std::string> out;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("level ", 0) != 0) continue;
+        auto colon = line.find(": ");
+        auto nameStart = line.find(' ', 6);
+        if (colon == std::string::npos || nameStart == std::string::npos) continue;
+        out[line.substr(nameStart + 1, colon - nameStart - 1)] = line.substr(colon + 2);
+    }
+    return out;
+}
+
+std::vector<std::string> BuildListLevels() {
+    std::ifstream in(std::string(ZORVAN_SOURCE_DIR) + "/Assets/build.json");
+    nlohmann::json j = nlohmann::json::parse(in);
+    std::vector<std::string> names;
+    for (size_t i = 1; i < j["scenes"].size(); ++i) {
+        std::string p = j["scenes"][i];
+        names.push_back(p.substr(p.rfind('/') + 1, p.rfind('.') - p.rfind('/') - 1));
+    }
+    return names;
+}
+
+TEST(ShippedLevels, EveryLevelInTheBuildListHasAnExpectedOutcome) {
+    std::vector<std::string> named;
+    for (auto& e : Expected()) named.push_back(e.level);
+    EXPECT_EQ(BuildListLevels(), named) << "the table above must follow the build list";
+}
+
+TEST(ShippedLevels, SolutionsWinEveryLevelInOrder) {
+    ProcessRun r = RunZorvan("--playthrough --inputs solution --quiet");
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto lines = LevelLines(r.output);
+    for (auto& e : Expected()) EXPECT_EQ(lines[e.level], e.whenSolved) << e.level << "\n" << r.output;
+    // The counter shown grows by one per level won, starting at 1.
+    EXPECT_NE(r.output.find("level 1 Tutorial: won"), std::string::npos);
+    EXPECT_NE(r.output.find("level 13 Gate: won"), std::string::npos);
+}
+
+TEST(ShippedLevels, LosingInputsLoseEveryLevelForItsReason) {
+    ProcessRun r = RunZorvan("--playthrough --inputs losing --quiet");
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto lines = LevelLines(r.output);
+    for (auto& e : Expected()) EXPECT_EQ(lines[e.level], e.whenLost) << e.level << "\n" << r.output;
+}
+
+TEST(ShippedLevels, APlaythroughIsTheSameRunTwice) {
+    ProcessRun a = RunZorvan("--playthrough --inputs solution --levels 3");
+    ProcessRun b = RunZorvan("--playthrough --inputs solution --levels 3");
+    ASSERT_EQ(a.status, 0) << a.output;
+    EXPECT_EQ(a.output, b.output);
+}
+
+// A copy of the shipped assets with one solution file replaced.
+std::unique_ptr<zorvan::test::TempDir> AssetsWithTutorialSolution(const std::string& solution) {
+    auto dir = std::make_unique<zorvan::test::TempDir>();
+    std::filesystem::copy(std::string(ZORVAN_SOURCE_DIR) + "/Assets", dir->path(), std::filesystem::copy_options::recursive);
+    dir->Write("Solutions/Tutorial.solution.txt", solution);
+    return dir;
+}
+
+ProcessRun RunOn(const std::string& assets, const std::string& args) {
+    zorvan::test::TempDir data;
+    std::string cmd = std::string(ZORVAN_BINARY) + " run --assets " + assets + " --data " + data.path() + " " + args + " 2>&1";
+    ProcessRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
+    int raw = pclose(p);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+TEST(ShippedLevels, ASolutionThatLosesFailsTheRun) {
+    auto assets = AssetsWithTutorialSolution("1.0  tap ui PlayButton\n");
+    ProcessRun r = RunOn(assets->path(), "--playthrough --inputs solution --levels 1 --quiet");
+    EXPECT_NE(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("level 1 Tutorial: lost: Player was defeated"), std::string::npos) << r.output;
+}
+
+TEST(ShippedLevels, MalformedOrUnorderedInputFilesAreReportedWithTheirLine) {
+    struct Case {
+        const char* file;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"0.5 tap world -1 2.9 0\n0.2 tap ui PlayButton\n", "Tutorial.solution.txt:2: event at 0.2 s is out of time order"},
+        {"0.5 tapp world -1 2.9 0\n", "Tutorial.solution.txt:1: unknown event 'tapp'"},
+        {"soon tap ui PlayButton\n", "Tutorial.solution.txt:1: expected a time in seconds"},
+    };
+    for (auto& c : cases) {
+        auto assets = AssetsWithTutorialSolution(c.file);
+        ProcessRun r = RunOn(assets->path(), "--playthrough --inputs solution --levels 1 --quiet");
+        EXPECT_NE(r.status, 0) << c.file;
+        EXPECT_NE(r.output.find(c.expected), std::string::npos) << r.output;
+    }
+}
+
+}  // namespace
