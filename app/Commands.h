@@ -33,6 +33,14 @@ struct RunOptions {
 
 int RunCommand(const RunOptions& options);
 // Plays the build list from the loading scene, replaying each level's solution or losing input.
+struct PlaythroughResult {
+    int exitCode = 2;
+    int levelsPlayed = 0;
+    int unexpected = 0;
+    double simulatedSeconds = 0.0;
+    uint64_t frames = 0;
+};
+PlaythroughResult RunPlaythrough(const RunOptions& options);
 int PlaythroughCommand(const RunOptions& options);
 int CheckCommand(const CommonOptions& options);
 

@@ -66,7 +66,8 @@ struct ScratchData {
 
 }  // namespace
 
-int PlaythroughCommand(const RunOptions& o) {
+PlaythroughResult RunPlaythrough(const RunOptions& o) {
+    PlaythroughResult result;
     RegisterGameTypes();
     std::optional<ScratchData> scratch;
     HostOptions ho;
@@ -81,7 +82,7 @@ int PlaythroughCommand(const RunOptions& o) {
     auto rt = CreateRuntime(ho, errors);
     if (!rt) {
         std::fputs(FormatErrors(errors).c_str(), stderr);
-        return 2;
+        return result;
     }
     PlaythroughLog sink(o.quiet);
     rt->log().AddSink(&sink);
@@ -93,7 +94,7 @@ int PlaythroughCommand(const RunOptions& o) {
     const int levelCount = static_cast<int>(loader.buildList().size()) - 1;
     if (levelCount < 1) {
         std::fprintf(stderr, "zorvan: the build list has no levels after the loading scene\n");
-        return 2;
+        return result;
     }
     const int toPlay = o.levels ? std::min(*o.levels, levelCount) : levelCount;
     const bool expectWin = o.inputs == "solution";
@@ -149,7 +150,7 @@ int PlaythroughCommand(const RunOptions& o) {
         const int index = loader.BuildIndexOf(o.from);
         if (index < 1) {
             std::fprintf(stderr, "zorvan: no level named '%s' in the build list\n", o.from.c_str());
-            return 2;
+            return result;
         }
         // As if the player had saved there: the loading scene opens it.
         PlayerPrefs::SetInt(SaveGame::kSceneIndexKey, index);
@@ -157,7 +158,7 @@ int PlaythroughCommand(const RunOptions& o) {
     }
     if (!loader.LoadNow(0, &errors)) {
         std::fputs(FormatErrors(errors).c_str(), stderr);
-        return 2;
+        return result;
     }
 
     while (!stop && !rt->quitRequested) {
@@ -186,10 +187,20 @@ int PlaythroughCommand(const RunOptions& o) {
     if (played > 0 && expectWin && rt->exitCode == 0) rt->StepSeconds(3.0);
     Application::NotifyQuit();
     rt->log().RemoveSink(&sink);
-    if (rt->exitCode != 0) return rt->exitCode;
+    result.levelsPlayed = played;
+    result.unexpected = failures;
+    result.simulatedSeconds = rt->clock().time;
+    result.frames = rt->clock().frameCount;
+    if (rt->exitCode != 0) {
+        result.exitCode = rt->exitCode;
+        return result;
+    }
     std::printf("playthrough: %d of %d level%s played, %s\n", played, toPlay, toPlay == 1 ? "" : "s",
                 failures == 0 ? "all as expected" : (std::to_string(failures) + " unexpected").c_str());
-    return failures == 0 && played == toPlay ? 0 : 1;
+    result.exitCode = failures == 0 && played == toPlay ? 0 : 1;
+    return result;
 }
+
+int PlaythroughCommand(const RunOptions& o) { return RunPlaythrough(o).exitCode; }
 
 }  // namespace zorvan::app

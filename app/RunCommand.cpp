@@ -15,13 +15,6 @@ namespace zorvan::app {
 
 using namespace engine;
 
-namespace {
-int ResolveScene(SceneLoader& loader, const std::string& name) {
-    int index = loader.BuildIndexOf(name);
-    if (index < 0) index = loader.BuildIndexOf("Scenes/" + name + ".json");
-    return index;
-}
-}  // namespace
 
 int RunCommand(const RunOptions& o) {
     RegisterGameTypes();
@@ -39,28 +32,9 @@ int RunCommand(const RunOptions& o) {
     rt->log().AddSink(&console);
     if (!o.trace.empty()) rt->AddModule(std::make_unique<TraceModule>(TraceModule::SplitNames(o.trace), o.traceInterval));
 
-    auto* loader = rt->module<SceneLoader>();
-    int index = 0;
-    bool loaded = false;
-    if (!o.scene.empty()) {
-        index = ResolveScene(*loader, o.scene);
-        if (index >= 0) {
-            loaded = loader->LoadNow(index, &errors);
-        } else if (AssetDatabase* db = rt->module<AssetDatabase>(); db->Exists("Scenes/" + o.scene + ".json")) {
-            loaded = loader->LoadNowByPath("Scenes/" + o.scene + ".json", &errors);  // a scene outside the build list
-        } else {
-            std::fprintf(stderr, "zorvan: no scene named '%s' in %s\n", o.scene.c_str(), o.common.assetsDir.c_str());
-            return 2;
-        }
-    } else {
-        if (loader->buildList().empty()) {
-            std::fprintf(stderr, "zorvan: the build list in %s/build.json is empty\n", o.common.assetsDir.c_str());
-            return 2;
-        }
-        loaded = loader->LoadNow(0, &errors);
-    }
-    if (!loaded) {
-        std::fputs(FormatErrors(errors).c_str(), stderr);
+    std::string message;
+    if (!rt->module<SceneLoader>()->LoadForStart(o.scene, errors, message)) {
+        std::fprintf(stderr, "zorvan: %s\n", message.c_str());
         return 2;
     }
 

@@ -93,14 +93,15 @@ void GameController::CheckWinCondition() {
         return;
     }
     Zorvan_Player* p = player.get();
-    if (w->playerSurvive) {
-        if (!p) {
-            if (!reportedMissingRules_) Debug::LogError("CheckWinCondition: the level has no player avatar; the player rule is skipped");
-            reportedMissingRules_ = true;
-        } else if (!p->isAlive) {
-            StartLostGame("Player was defeated");
-            return;
-        }
+    if (!p) {
+        // The player rules and the win's cheer need the avatar; without one the level stays undecided.
+        if (!reportedMissingRules_) Debug::LogError("CheckWinCondition: the level has no player avatar; nothing is decided");
+        reportedMissingRules_ = true;
+        return;
+    }
+    if (w->playerSurvive && !p->isAlive) {
+        StartLostGame("Player was defeated");
+        return;
     }
     if (w->hostageSurvive) {
         for (auto& h : allHostages) {

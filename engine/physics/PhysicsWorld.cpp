@@ -1103,12 +1103,26 @@ void PhysicsWorld::WriteBack() {
     }
 }
 
+void PhysicsWorld::ForgetTriggerPoints() {
+    // A persistent manifold keeps a point that moved deeper along its normal, which is what a
+    // body passing right through a thin trigger looks like. Triggers need no contact history,
+    // so their overlap is found afresh every step.
+    btDispatcher& d = bt_->dispatcher;
+    for (int i = 0, n = d.getNumManifolds(); i < n; ++i) {
+        btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0) continue;
+        const int flags = m->getBody0()->getCollisionFlags() | m->getBody1()->getCollisionFlags();
+        if (flags & btCollisionObject::CF_NO_CONTACT_RESPONSE) m->clearManifold();
+    }
+}
+
 void PhysicsWorld::OnFixedStep(float dt) {
     if (dt <= 0.0f) return;
     SyncTransforms();
     if (dt != dampingDt_) UpdateDamping(dt);
     ApplyMoves(dt);
     for (BodyHandle* b : bodies_) b->preStepVelocity = b->rb->getLinearVelocity();
+    ForgetTriggerPoints();
     stepping_ = true;
     bt_->world->stepSimulation(dt, 0, dt);
     stepping_ = false;

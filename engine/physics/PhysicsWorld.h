@@ -142,6 +142,7 @@ private:
     void WriteBack();
     void EnforceConstraints();
     void CheckJointBreaks();
+    void ForgetTriggerPoints();
     void UpdateDamping(float dt);
     void PurgeContacts(ObjectId collider);
     bool Touching(const ContactKey& k) const;

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/reflection/TypeBuilder.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/puppet/Puppet.h"
 
@@ -34,14 +36,25 @@ void MuscleHitReceiver::Hit(float unpin, Vector3 force, Vector3 position) {
     Rigidbody* rb = GetComponent<Rigidbody>();
     if (!rb || rb->isKinematic()) return;
     rb->WakeUp();
-    rb->AddForceAtPosition(force, position, ForceMode::Impulse);
+    // Delivered now as the impulse the force gives over one step, so the blow is in the body's
+    // velocity at once, whenever in the frame it comes.
+    rb->AddForceAtPosition(force * Time::fixedDeltaTime(), position, ForceMode::Impulse);
 }
 
 void MuscleHitReceiver::OnCollisionEnter(const Collision& collision) {
     Puppet* p = Owner();
-    if (!p || p->state() != PuppetState::Frozen) return;
-    if (collision.rigidbody && p->MuscleIndexOf(collision.rigidbody) >= 0) return;  // its own bones settling
-    if (collision.relativeVelocity.sqrMagnitude() > wakeSqrSpeed) p->Unfreeze();
+    Rigidbody* other = collision.rigidbody;
+    if (!p || !other || p->state() != PuppetState::Frozen) return;
+    if (p->MuscleIndexOf(other) >= 0) return;  // its own bones settling
+    if (collision.relativeVelocity.sqrMagnitude() <= wakeSqrSpeed) return;
+    p->Unfreeze();
+    Rigidbody* rb = GetComponent<Rigidbody>();
+    if (!rb || rb->isKinematic() || !Finite(collision.impulse)) return;
+    // The frozen bone stopped the striker as a wall would; a free one would have taken only its
+    // share of that impulse, so it gets that share now.
+    const float own = rb->mass(), share = other->isKinematic() ? 1.0f : own / (own + other->mass());
+    const Vector3 at = collision.contactCount() > 0 ? collision.GetContact(0).point : rb->worldCenterOfMass();
+    rb->AddForceAtPosition(collision.impulse * share, at, ForceMode::Impulse);
 }
 
 }  // namespace engine

@@ -11,15 +11,14 @@ class Rigidbody;
 // Sits on every ragdoll bone; what shots, blasts and boulders call when they strike the body.
 class MuscleHitReceiver final : public Behaviour {
 public:
-    Ref<Puppet> puppet;  // the puppet sets it up; absent: the Puppet found in a parent
+    Ref<Puppet> puppet;        // the puppet sets it up; absent: the Puppet found in a parent
+    float wakeSqrSpeed = 4.0f;  // a body striking a frozen puppet faster than this wakes it
 
-    // Unpins the puppet by `unpin` at this muscle (less at its neighbours) and applies `force`,
-    // an impulse in kg·m/s, to this bone's body at the world point `position`.
+    // Unpins the puppet by `unpin` at this muscle (less at its neighbours) and applies `force`
+    // (newtons, acting for one fixed step) to this bone's body at the world point `position`.
     void Hit(float unpin, Vector3 force, Vector3 position);
 
-    // A fast body striking a frozen puppet wakes it up.
     void OnCollisionEnter(const Collision& collision) override;
-    float wakeSqrSpeed = 4.0f;
 
     static void Register();
 

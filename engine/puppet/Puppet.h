@@ -37,7 +37,7 @@ struct PuppetMuscle {
     float pinWeight = 1.0f;     // multiplies the puppet's pinWeight
     float muscleWeight = 1.0f;  // multiplies the puppet's muscleWeight
 
-    // Measured when the puppet is first set up, with the ragdoll lying on its targets, and kept
+    // Measured when the puppet is first set up, with the ragdoll placed on its targets, and kept
     // (copies too) so that setting up again never measures a pose the body happens to be in.
     bool measured = false;
     Quaternion offsetRot, restRot;
@@ -84,7 +84,8 @@ public:
     void Kill(const PuppetKillSettings& settings);
     void Resurrect();
 
-    // Unpins muscle `index` by `amount` (0..1) and its neighbours by less.
+    // Unpins muscle `index` by `amount` (pin weight; more than 1 reaches further) and its
+    // neighbours by unpinFalloff less per joint.
     void Unpin(int index, float amount);
     // Brings a frozen puppet back to simulation unless it froze for good.
     void Unfreeze();

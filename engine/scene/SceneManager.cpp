@@ -139,6 +139,32 @@ bool SceneLoader::LoadNow(int buildIndex, ContentErrors* errors) {
     return LoadNowByPath(buildList_[static_cast<size_t>(buildIndex)], errors);
 }
 
+bool SceneLoader::LoadForStart(const std::string& name, ContentErrors& errors, std::string& message) {
+    if (buildList_.empty() && name.empty()) {
+        message = "the build list in " + assets_.root() + "/build.json is empty";
+        return false;
+    }
+    bool loaded = false;
+    if (name.empty()) {
+        loaded = LoadNow(0, &errors);
+    } else {
+        int index = BuildIndexOf(name);
+        if (index < 0) index = BuildIndexOf("Scenes/" + name + ".json");
+        if (index > 0) {
+            loaded = LoadNow(0, &errors) && LoadNow(index, &errors);
+        } else if (index == 0) {
+            loaded = LoadNow(0, &errors);
+        } else if (assets_.Exists("Scenes/" + name + ".json")) {
+            loaded = LoadNowByPath("Scenes/" + name + ".json", &errors);
+        } else {
+            message = "no scene named '" + name + "' in " + assets_.root();
+            return false;
+        }
+    }
+    if (!loaded) message = FormatErrors(errors);
+    return loaded;
+}
+
 namespace {
 SceneLoader& L() {
     auto* l = Runtime::current().module<SceneLoader>();

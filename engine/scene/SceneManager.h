@@ -52,6 +52,10 @@ public:
     // Loads now, outside the frame (start-up and tests). False, with errors, when the file is faulty.
     bool LoadNow(int buildIndex, ContentErrors* errors = nullptr);
     bool LoadNowByPath(const std::string& path, ContentErrors* errors = nullptr);
+    // What a command line names: empty loads build index 0; a level of the build list is opened
+    // after the loading scene (index 0) has woken, so what it keeps across loads is there; a
+    // scene outside the build list is Scenes/<name>.json. False with a message when it cannot.
+    bool LoadForStart(const std::string& name, ContentErrors& errors, std::string& message);
 
     Event<Scene, Scene> activeSceneChanged;
     // Physics and other facilities rebuild their worlds here, after the old scene is gone and

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+
 #include "tests/engine/physics/PhysicsTestSupport.h"
 
 namespace zorvan::test::physics {
@@ -47,6 +50,53 @@ TEST(PhysicsTrigger, CrossingGivesOneEnterAndOneExit) {
             EXPECT_LT(enterAt[0], -c.thickness * 0.5f - c.radius + c.speed * 0.02f + 1e-3f);
         }
     }
+}
+
+// Each shot hears one enter and one exit per wall, and the exit comes in the first step that finds
+// the shot clear of the wall, even when a step carries it from inside the wall to beyond it.
+class WallTally : public Behaviour {
+public:
+    std::map<std::pair<int, int>, std::pair<int, int>>* counts = nullptr;  // (shot, wall) -> (enters, exits)
+    std::vector<float>* lateExits = nullptr;
+    int shot = 0;
+    void OnTriggerEnter(Collider* wall) override { ++(*counts)[{shot, WallOf(wall)}].first; }
+    void OnTriggerExit(Collider* wall) override {
+        ++(*counts)[{shot, WallOf(wall)}].second;
+        // Touching means within radius + half thickness (0.125) of the wall. The last step that touched
+        // or crossed it ended at most 0.125 + 0.8 past it, and the exit comes one step (0.8) later.
+        const float past = transform()->position().x - wall->transform()->position().x;
+        if (past > 0.125f + 1.6f + 1e-3f) lateExits->push_back(past);
+    }
+    static int WallOf(Collider* c) { return static_cast<int>(std::lround(c->transform()->position().x)); }
+};
+
+TEST(PhysicsTrigger, VolleyThroughThinWallsHearsEveryWallOnce) {
+    TestWorld w;
+    constexpr int kWalls = 12, kShots = 40;
+    for (int i = 0; i < kWalls; ++i) Box(w, "Wall", {2.0f + 2.0f * i, 0, 0}, {0.05f, 6, 6}, true);
+    std::map<std::pair<int, int>, std::pair<int, int>> counts;
+    std::vector<float> late;
+    std::vector<Rigidbody*> shots;
+    for (int i = 0; i < kShots; ++i) {
+        GameObject* s = Ball(w, "Shot", {0.3f + 0.02f * i, -2.0f + 0.5f * (i % 8), -2.0f + 0.8f * (i / 8)}, 0.1f);
+        shots.push_back(Body(s, true));
+        auto* t = s->AddComponent<WallTally>();
+        t->counts = &counts;
+        t->lateExits = &late;
+        t->shot = i;
+    }
+    Drive(w.Create("Gun"), [&] {
+        for (Rigidbody* rb : shots) rb->MovePosition(rb->position() + Vector3(0.8f, 0, 0));
+    });
+    Steps(w, 40);
+    ASSERT_GT(shots[0]->position().x, 2.0f * kWalls + 3.0f);
+    for (int i = 0; i < kShots; ++i)
+        for (int wall = 2; wall <= 2 * kWalls; wall += 2) {
+            auto it = counts.find({i, wall});
+            ASSERT_NE(it, counts.end()) << "shot " << i << " missed the wall at " << wall;
+            EXPECT_EQ(it->second, std::make_pair(1, 1)) << "shot " << i << ", wall at " << wall;
+        }
+    EXPECT_TRUE(late.empty()) << late.size() << " exits came late, the first " << late[0] << " past the wall";
 }
 
 TEST(PhysicsTrigger, KinematicBodyAgainstStaticTrigger) {

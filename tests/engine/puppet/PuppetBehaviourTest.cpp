@@ -15,17 +15,17 @@ namespace {
 TEST(PuppetBehaviour, LosesBalanceOnAStrongHitAndGetsUpAfterItsDelay) {
     struct Case {
         const char* name;
-        float unpin, impulse;
+        float unpin, force;
         bool knocked, canGetUp, killWhenDown;
         const char* events;  // in order, from the code events; the scene events must agree
         PuppetBehaviourState end;
     };
     const std::vector<Case> cases = {
-        {"knocked down, gets up", 4.0f, 260.0f, true, true, false, "lose getup regain ", PuppetBehaviourState::Puppet},
-        {"a weak hit keeps it standing", 0.1f, 15.0f, false, true, false, "", PuppetBehaviourState::Puppet},
-        {"a hard shove that barely unpins", 0.5f, 260.0f, false, true, false, "", PuppetBehaviourState::Puppet},
-        {"getting up disabled", 4.0f, 260.0f, true, false, false, "lose ", PuppetBehaviourState::Unpinned},
-        {"dead stays down", 4.0f, 260.0f, true, true, true, "lose ", PuppetBehaviourState::Unpinned},
+        {"knocked down, gets up", 4.0f, 13000.0f, true, true, false, "lose getup regain ", PuppetBehaviourState::Puppet},
+        {"a weak hit keeps it standing", 0.1f, 750.0f, false, true, false, "", PuppetBehaviourState::Puppet},
+        {"a hard shove that barely unpins", 0.5f, 13000.0f, false, true, false, "", PuppetBehaviourState::Puppet},
+        {"getting up disabled", 4.0f, 13000.0f, true, false, false, "lose ", PuppetBehaviourState::Unpinned},
+        {"dead stays down", 4.0f, 13000.0f, true, true, true, "lose ", PuppetBehaviourState::Unpinned},
     };
     for (const Case& c : cases) {
         TestWorld w;
@@ -46,7 +46,7 @@ TEST(PuppetBehaviour, LosesBalanceOnAStrongHitAndGetsUpAfterItsDelay) {
         ASSERT_EQ(b->state(), PuppetBehaviourState::Puppet) << c.name;
 
         Rigidbody* spine = h.Body("Spine");
-        h.Receiver("Spine")->Hit(c.unpin, Vector3(0, 0.3f * c.impulse, -c.impulse), spine->worldCenterOfMass());
+        h.Receiver("Spine")->Hit(c.unpin, Vector3(0, 0.3f * c.force, -c.force), spine->worldCenterOfMass());
         w.Seconds(0.5);
         EXPECT_EQ(b->state() == PuppetBehaviourState::Unpinned, c.knocked) << c.name;
         if (c.knocked) {

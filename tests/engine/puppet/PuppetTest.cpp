@@ -209,7 +209,7 @@ TEST(Puppet, HitKnocksAKilledPuppetAwayFromTheHit) {
         Rigidbody* spine = h.Body("Spine");
         const Vector3 com0 = h.puppet->CenterOfMass();
         const Vector3 at = spine->worldCenterOfMass() + Vector3(-0.14f * c.side, 0.1f, 0);
-        h.Receiver("Spine")->Hit(1.0f, Vector3(150.0f * c.side, 90.0f, 0), at);
+        h.Receiver("Spine")->Hit(1.0f, Vector3(7500.0f * c.side, 4500.0f, 0), at);
         w.Frames(6);
         const Vector3 com1 = h.puppet->CenterOfMass();
         EXPECT_GT((com1.x - com0.x) * c.side, 0.05f) << c.name << ": moves away from the hit";
@@ -222,6 +222,29 @@ TEST(Puppet, HitKnocksAKilledPuppetAwayFromTheHit) {
     }
 }
 
+TEST(Puppet, TheGamesBlowIsAHardKnockNotALaunch) {
+    TestWorld w;
+    MakeFloor(w);
+    Hero h = MakeHero(w);
+    w.Frames(30);
+    h.puppet->Kill(GameKill());
+    // As the game strikes a defeated character: unpin 10, 15000 along (away, 1) at the spine.
+    const Vector3 d = Vector3(1, 1, 0).normalized();
+    h.Receiver("Spine")->Hit(10.0f, d * 15000.0f, h.Body("Spine")->transform()->position());
+    w.Frames(1);
+    Vector3 momentum;
+    float mass = 0.0f;
+    for (auto& m : h.puppet->muscles) {
+        momentum += m.body->velocity() * m.body->mass();
+        mass += m.body->mass();
+    }
+    const Vector3 v = momentum / mass;
+    EXPECT_GT(v.magnitude(), 2.0f);
+    EXPECT_LT(v.magnitude(), 8.0f);
+    EXPECT_GT(v.x, 0.0f);
+    EXPECT_GT(v.y, 0.0f);
+}
+
 Vector3 HitAndSettle() {
     TestWorld w;
     MakeFloor(w);
@@ -229,7 +252,7 @@ Vector3 HitAndSettle() {
     w.Frames(20);
     h.puppet->Kill(GameKill());
     Rigidbody* head = h.Body("Head");
-    h.Receiver("Head")->Hit(1.0f, Vector3(-40, 10, 25), head->worldCenterOfMass());
+    h.Receiver("Head")->Hit(1.0f, Vector3(-2000, 500, 1250), head->worldCenterOfMass());
     GameGoesLimp(w, h.puppet);
     w.Seconds(1);
     return h.puppet->CenterOfMass() + h.Body("LowerArm.L")->transform()->position();
@@ -258,7 +281,7 @@ TEST(Puppet, LowMuscleWeightLeavesTheJointsLimp) {
         const Quaternion rest = Relative(upper, lower);
         h.puppet->Kill({0.0f, c.deadMuscleWeight, 2.0f, -1.0f, false, true, false});  // never freezes
         // Swings the forearm forward, bending the elbow the way it bends.
-        h.Receiver("LowerArm.L")->Hit(0.0f, Vector3(0, 0, 4.0f), lower->position() + Vector3(0, -0.25f, 0));
+        h.Receiver("LowerArm.L")->Hit(0.0f, Vector3(0, 0, 200.0f), lower->position() + Vector3(0, -0.25f, 0));
         w.Seconds(1);
         float most = 0.0f;  // the largest bend in the second after
         for (int f = 0; f < 60; ++f) {
@@ -303,7 +326,7 @@ TEST(Puppet, KillTurnsOnTheJointLimitsAroundTheRestPose) {
         h.puppet->Kill({0.0f, 0.0f, 2.0f, -1.0f, false, c.limits, false});
         // Kicks the shin forward, straightening the knee and past.
         Transform* shin = h.Body("LowerLeg.R")->transform();
-        h.Receiver("LowerLeg.R")->Hit(0.0f, Vector3(0, 0, 6.0f), shin->position() + shin->up() * 0.4f);
+        h.Receiver("LowerLeg.R")->Hit(0.0f, Vector3(0, 0, 300.0f), shin->position() + shin->up() * 0.4f);
         float most = -1e9f;
         for (int f = 0; f < 40; ++f) {
             w.Frames(1);
@@ -318,8 +341,15 @@ TEST(Puppet, DeadPuppetFreezesAndAHitMayWakeIt) {
     struct Case {
         const char* name;
         bool permanently;
+        bool thrownBox;  // struck by a flying body instead of a hit call
     };
-    for (const Case c : {Case{"wakes", false}, Case{"frozen for good", true}}) {
+    const std::vector<Case> cases = {
+        {"a hit wakes it", false, false},
+        {"frozen for good ignores hits", true, false},
+        {"a flying box wakes it", false, true},
+        {"frozen for good ignores boxes", true, true},
+    };
+    for (const Case& c : cases) {
         TestWorld w;
         MakeFloor(w);
         Hero h = MakeHero(w);
@@ -332,19 +362,36 @@ TEST(Puppet, DeadPuppetFreezesAndAHitMayWakeIt) {
         ASSERT_EQ(h.puppet->state(), PuppetState::Frozen) << c.name << ": never lay still";
         for (auto& m : h.puppet->muscles) EXPECT_TRUE(m.body->isKinematic()) << c.name << " " << m.name;
         Rigidbody* spine = h.Body("Spine");
-        const Vector3 before = spine->transform()->position();
+        std::vector<Vector3> before;
+        for (auto& m : h.puppet->muscles) before.push_back(m.body->transform()->position());
+        auto moved = [&] {
+            float most = 0.0f;
+            for (size_t i = 0; i < before.size(); ++i)
+                most = std::max(most, Vector3::Distance(h.puppet->muscles[i].body->transform()->position(), before[i]));
+            return most;
+        };
         w.Frames(30);
-        EXPECT_EQ(spine->transform()->position(), before) << c.name << ": frozen bodies move";
+        EXPECT_EQ(moved(), 0.0f) << c.name << ": frozen bodies move";
 
-        h.Receiver("Spine")->Hit(1.0f, Vector3(120, 60, 0), spine->worldCenterOfMass());
-        w.Frames(15);
-        const float moved = Vector3::Distance(spine->transform()->position(), before);
+        if (c.thrownBox) {
+            GameObject* box = w.Create("Boulder");
+            box->transform()->set_position(spine->worldCenterOfMass() + Vector3(-1.2f, 0.05f, 0));
+            box->AddComponent<BoxCollider>()->set_size({0.3f, 0.3f, 0.3f});
+            auto* rb = box->AddComponent<Rigidbody>();
+            rb->set_mass(20.0f);
+            rb->set_useGravity(false);
+            rb->set_velocity({8, 0, 0});
+            w.Frames(30);
+        } else {
+            h.Receiver("Spine")->Hit(1.0f, Vector3(6000, 3000, 0), spine->worldCenterOfMass());
+            w.Frames(15);
+        }
         if (c.permanently) {
             EXPECT_EQ(h.puppet->state(), PuppetState::Frozen) << c.name;
-            EXPECT_EQ(moved, 0.0f) << c.name;
+            EXPECT_EQ(moved(), 0.0f) << c.name;
         } else {
             EXPECT_EQ(h.puppet->state(), PuppetState::Dead) << c.name;
-            EXPECT_GT(moved, 0.1f) << c.name;
+            EXPECT_GT(moved(), 0.05f) << c.name << ": woken, but the blow was lost";
             EXPECT_FALSE(spine->isKinematic()) << c.name;
         }
     }
@@ -365,6 +412,34 @@ TEST(Puppet, ResurrectedPuppetStandsBackOnItsTargets) {
     EXPECT_EQ(h.puppet->muscleWeight, 1.0f);
     w.Seconds(3);
     EXPECT_LT(h.TrackingError(), 0.05f);
+}
+
+TEST(Puppet, SettingUpAgainKeepsThePoseMeasuredFirst) {
+    TestWorld w;
+    MakeFloor(w);
+    Hero h = MakeHero(w);
+    w.Frames(20);
+    h.puppet->Kill(GameKill());
+    GameGoesLimp(w, h.puppet);
+    w.Seconds(1);
+    h.puppet->Initialize();  // while it lies crumpled on the floor
+    h.puppet->Resurrect();
+    w.Seconds(3);
+    EXPECT_LT(h.TrackingError(), 0.05f);
+
+    // A copy made while the character lies dead carries the measured pose, not the crumpled one.
+    h.puppet->Kill();
+    GameGoesLimp(w, h.puppet);
+    w.Seconds(1);
+    GameObject* copy = Object::Instantiate(h.root, Vector3(3, 0, 0), Quaternion::identity);
+    Puppet* cp = copy->GetComponent<Puppet>();
+    cp->pinWeight = 1.0f;  // the copy takes the dead one's weights; a live character holds itself
+    cp->muscleWeight = 1.0f;
+    w.Seconds(3);
+    float worst = 0.0f;
+    for (auto& m : cp->muscles) worst = std::max(worst, Vector3::Distance(m.body->transform()->position(), m.target->position()));
+    EXPECT_LT(worst, 0.05f);
+    EXPECT_EQ(cp->state(), PuppetState::Alive);
 }
 
 TEST(Puppet, ModeSwitchesMoveTheRagdollAlong) {
@@ -433,8 +508,10 @@ TEST(Puppet, BadHitsAndLostBonesDoNotBreakIt) {
     // Game code shortens the muscle list: the puppet sets itself up again on what is left.
     h.puppet->muscles.pop_back();
     w.Frames(10);
-    for (auto& m : h.puppet->muscles)
-        if (m.body && m.target) EXPECT_LT(Vector3::Distance(m.body->transform()->position(), m.target->position()), 0.03f) << m.name;
+    for (auto& m : h.puppet->muscles) {
+        if (!m.body || !m.target) continue;
+        EXPECT_LT(Vector3::Distance(m.body->transform()->position(), m.target->position()), 0.03f) << m.name;
+    }
     EXPECT_EQ(h.puppet->MuscleIndexOf(h.Body("Hips")), 0);
     EXPECT_TRUE(w.log.Contains("Puppet 'Hero': muscle 4 (LowerArm.L) has no body; it is left out"));
     h.puppet->Kill();

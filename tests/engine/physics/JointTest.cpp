@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "engine/physics/Joint.h"
+#include "tests/engine/physics/PhysicsTestSupport.h"
+
+namespace zorvan::test::physics {
+namespace {
+
+TEST(PhysicsJoint, FixedJointWithoutConnectedBodyHoldsToTheWorld) {
+    TestWorld w;
+    GameObject* lamp = Box(w, "Lamp", {0, 5, 0}, {0.5f, 0.5f, 0.5f});
+    Body(lamp);
+    lamp->AddComponent<FixedJoint>();
+    GameObject* free = Box(w, "Free", {3, 5, 0}, {0.5f, 0.5f, 0.5f});
+    Body(free);
+    Steps(w, 50);
+    EXPECT_NEAR(lamp->transform()->position().y, 5.0f, 0.02f);
+    EXPECT_LT(free->transform()->position().y, 1.0f);
+}
+
+TEST(PhysicsJoint, FixedJointKeepsTwoBodiesTogether) {
+    TestWorld w;
+    Box(w, "Floor", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject* a = Box(w, "A", {0, 3, 0}, {1, 1, 1});
+    GameObject* b = Box(w, "B", {1.5f, 3, 0}, {1, 1, 1});
+    Body(a);
+    Rigidbody* rbB = Body(b);
+    a->AddComponent<FixedJoint>()->connectedBody = rbB;
+    Steps(w, 100);
+    const Vector3 offset = b->transform()->position() - a->transform()->position();
+    EXPECT_NEAR(offset.magnitude(), 1.5f, 0.02f);
+    EXPECT_NEAR(a->transform()->position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(b->transform()->position().y, 0.5f, 0.05f);
+}
+
+struct MotionCase {
+    const char* name;
+    ConfigurableJointMotion y;
+    float expectedDrop;  // after a second under gravity; negative: free fall
+};
+
+TEST(PhysicsJoint, ConfigurableJointAxes) {
+    const std::vector<MotionCase> cases = {
+        {"locked", ConfigurableJointMotion::Locked, 0.0f},
+        {"limited to half a unit", ConfigurableJointMotion::Limited, 0.5f},
+        {"free", ConfigurableJointMotion::Free, -1.0f},
+    };
+    for (const MotionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld w;
+        GameObject* go = Box(w, "Weight", {0, 10, 0}, {0.5f, 0.5f, 0.5f});
+        Rigidbody* rb = Body(go);
+        auto* joint = go->AddComponent<ConfigurableJoint>();
+        joint->xMotion = joint->zMotion = ConfigurableJointMotion::Locked;
+        joint->angularXMotion = joint->angularYMotion = joint->angularZMotion = ConfigurableJointMotion::Locked;
+        joint->yMotion = c.y;
+        joint->linearLimit = 0.5f;
+        Steps(w, 2);
+        rb->set_velocity({3, 0, 3});  // the locked axes hold against a push
+        Steps(w, 50);
+        const Vector3 p = go->transform()->position();
+        if (c.expectedDrop >= 0.0f) {
+            EXPECT_NEAR(10.0f - p.y, c.expectedDrop, 0.03f);
+        } else {
+            EXPECT_GT(10.0f - p.y, 3.0f);
+        }
+        EXPECT_NEAR(p.x, 0.0f, 0.03f);
+        EXPECT_NEAR(p.z, 0.0f, 0.03f);
+    }
+}
+
+struct BreakCase {
+    float breakForce;
+    bool breaks;
+};
+
+TEST(PhysicsJoint, JointBreaksAboveItsBreakForce) {
+    // A unit mass hanging from the world pulls with about 9.81.
+    const std::vector<BreakCase> cases = {{5.0f, true}, {30.0f, false}};
+    for (const BreakCase& c : cases) {
+        SCOPED_TRACE(c.breakForce);
+        TestWorld w;
+        GameObject* go = Box(w, "Sign", {0, 10, 0}, {0.5f, 0.5f, 0.5f});
+        Body(go);
+        auto* joint = go->AddComponent<FixedJoint>();
+        joint->breakForce = c.breakForce;
+        Steps(w, 40);
+        EXPECT_EQ(go->GetComponent<FixedJoint>() == nullptr, c.breaks);
+        if (c.breaks) {
+            EXPECT_LT(go->transform()->position().y, 9.0f);
+        } else {
+            EXPECT_NEAR(go->transform()->position().y, 10.0f, 0.02f);
+        }
+    }
+}
+
+TEST(PhysicsJoint, JointWithoutBodyWarnsAndConnectedBodyLossFallsBackToTheWorld) {
+    TestWorld w;
+    GameObject* lonely = Box(w, "Lonely", {0, 0, 0}, {1, 1, 1});
+    lonely->AddComponent<FixedJoint>();
+    Steps(w, 2);
+    EXPECT_TRUE(w.log.Contains("Joint on 'Lonely' needs a Rigidbody on the same object"));
+
+    GameObject* a = Box(w, "A", {5, 5, 0}, {0.5f, 0.5f, 0.5f});
+    GameObject* b = Box(w, "B", {6, 5, 0}, {0.5f, 0.5f, 0.5f});
+    Body(a);
+    Rigidbody* rbB = Body(b, true);  // a kinematic anchor
+    a->AddComponent<FixedJoint>()->connectedBody = rbB;
+    Steps(w, 20);
+    EXPECT_NEAR(a->transform()->position().y, 5.0f, 0.02f);
+    Object::Destroy(b);
+    Steps(w, 20);
+    EXPECT_NEAR(a->transform()->position().y, 5.0f, 0.02f) << "held to the world where it was";
+    a->GetComponent<FixedJoint>()->connectedBody.reset();
+    Object::Destroy(a->GetComponent<FixedJoint>());
+    Steps(w, 30);
+    EXPECT_LT(a->transform()->position().y, 4.0f) << "free once the joint is gone";
+}
+
+}  // namespace
+}  // namespace zorvan::test::physics
