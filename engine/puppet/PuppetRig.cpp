@@ -11,6 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/puppet/MuscleHitReceiver.h"
 #include "engine/puppet/Puppet.h"
+#include "engine/render/components/Renderer.h"
 
 namespace engine {
 
@@ -195,7 +196,35 @@ bool PuppetRig::Build() {
     }
     built_ = true;
     rag->SetActive(true);
+    DressSkin();
     return true;
+}
+
+void PuppetRig::DressSkin() {
+    // A body renderer left without pieces is dressed from the ragdoll: one primitive per bone,
+    // shaped like its collider, so the body that is drawn is the body that falls.
+    auto* skin = GetComponent<SkinnedMeshRenderer>();
+    if (!skin || !skin->bones.empty() || !ragdoll_) return;
+    for (Transform* bone : ragdoll_->children()) {
+        SkinnedBone piece;
+        piece.bone = Ref<Transform>(bone);
+        if (auto* cap = bone->GetComponent<CapsuleCollider>()) {
+            piece.mesh = Mesh::Primitive("Capsule");
+            piece.size = Vector3(2 * cap->radius(), std::max(cap->height(), 2 * cap->radius()) * 0.5f, 2 * cap->radius());
+            piece.offset = cap->center();
+        } else if (auto* box = bone->GetComponent<BoxCollider>()) {
+            piece.mesh = Mesh::Primitive("Box");
+            piece.size = box->size();
+            piece.offset = box->center();
+        } else if (auto* sphere = bone->GetComponent<SphereCollider>()) {
+            piece.mesh = Mesh::Primitive("Sphere");
+            piece.size = Vector3(2 * sphere->radius(), 2 * sphere->radius(), 2 * sphere->radius());
+            piece.offset = sphere->center();
+        } else {
+            continue;
+        }
+        skin->bones.push_back(std::move(piece));
+    }
 }
 
 }  // namespace engine

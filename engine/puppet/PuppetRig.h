@@ -32,6 +32,7 @@ public:
     static void Register();
 
 private:
+    void DressSkin();
     bool built_ = false;
     Ref<Transform> ragdoll_;
 };

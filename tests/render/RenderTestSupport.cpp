@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include "tests/render/RenderTestSupport.h"
 
 #include <algorithm>
@@ -163,5 +164,15 @@ std::optional<Rect> UiRect(std::string_view name) {
 }
 
 float Brightness(const Color& c) { return (c.r + c.g + c.b) / 3.0f; }
+
+void ExpectColours(const engine::gl::Picture& p, const std::vector<Expect>& cases, const std::string& context) {
+    for (const Expect& e : cases) {
+        ASSERT_TRUE(e.at.has_value()) << e.what << " has no screen position (" << context << ")";
+        const Sample s = Dominant(p, *e.at);
+        EXPECT_EQ(s.dominant, e.hue) << e.what << " at (" << e.at->x << ", " << e.at->y << ") is " << HueName(s.dominant)
+                                     << ", expected " << HueName(e.hue) << " (" << context << ", mean " << s.mean << ")";
+        EXPECT_GT(s.share, 0.6f) << e.what << " (" << context << ")";
+    }
+}
 
 }  // namespace zorvan::test::render

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/math/Color.h"
 #include "engine/core/math/Rect.h"
@@ -43,5 +44,14 @@ std::optional<engine::Vector2> WorldToScreen(engine::Vector3 world);
 std::optional<engine::Rect> UiRect(std::string_view objectName);
 
 float Brightness(const engine::Color& c);
+
+// A colour a picture should show at a screen point.
+struct Expect {
+    const char* what;
+    std::optional<engine::Vector2> at;
+    Hue hue;
+};
+// Each point's dominant colour class must be the expected one (over 60 % of the sampled square).
+void ExpectColours(const engine::gl::Picture& p, const std::vector<Expect>& cases, const std::string& context);
 
 }  // namespace zorvan::test::render

@@ -11,22 +11,6 @@ namespace {
 
 using namespace engine;
 
-struct Expect {
-    const char* what;
-    std::optional<Vector2> at;
-    Hue hue;
-};
-
-void ExpectColours(const gl::Picture& p, const std::vector<Expect>& cases, const std::string& context) {
-    for (const Expect& e : cases) {
-        ASSERT_TRUE(e.at.has_value()) << e.what << " has no screen position (" << context << ")";
-        const Sample s = Dominant(p, *e.at);
-        EXPECT_EQ(s.dominant, e.hue) << e.what << " at (" << e.at->x << ", " << e.at->y << ") is " << HueName(s.dominant)
-                                     << ", expected " << HueName(e.hue) << " (" << context << ", mean " << s.mean << ")";
-        EXPECT_GT(s.share, 0.6f) << e.what << " (" << context << ")";
-    }
-}
-
 // Left of the label, so the sample is the button's own colour.
 std::optional<Vector2> ButtonFace() {
     auto r = UiRect("HideButton");
