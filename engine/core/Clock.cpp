@@ -21,8 +21,9 @@ void Clock::BeginFrame(double measuredSeconds) {
 
 int Clock::TakeFixedSteps() {
     if (fixedDeltaTime <= 0.0f) return 0;
-    // A tiny tolerance keeps 1/60 s frames from drifting a step late through rounding.
-    const double eps = 1e-9;
+    // A small tolerance keeps steps from coming a frame late through rounding: frame times add up
+    // in double while the step length is a float (0.05f is a little over 0.05).
+    const double eps = 1e-6;
     int maxSteps = std::max(1, static_cast<int>(std::ceil(maximumDeltaTime / fixedDeltaTime)));
     int steps = 0;
     while (accumulator + eps >= fixedDeltaTime && steps < maxSteps) {

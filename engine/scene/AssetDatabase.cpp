@@ -38,7 +38,11 @@ bool AssetDatabase::Exists(std::string_view relative) const {
     return full && fs::is_regular_file(*full);
 }
 
-const nlohmann::json* AssetDatabase::LoadJson(const std::string& relative, ContentErrors& errors) {
+// One cache entry per file, however the path was spelled ("Scenes/./A.json" is "Scenes/A.json").
+static std::string CacheKey(const std::string& relative) { return fs::path(relative).lexically_normal().generic_string(); }
+
+const nlohmann::json* AssetDatabase::LoadJson(const std::string& spelled, ContentErrors& errors) {
+    const std::string relative = CacheKey(spelled);
     if (auto it = json_.find(relative); it != json_.end()) return it->second.get();
     if (auto it = failed_.find(relative); it != failed_.end()) {
         errors.insert(errors.end(), it->second.begin(), it->second.end());
@@ -64,7 +68,8 @@ const nlohmann::json* AssetDatabase::LoadJson(const std::string& relative, Conte
     return raw;
 }
 
-GameObject* AssetDatabase::LoadTemplate(const std::string& relative, ContentErrors& errors) {
+GameObject* AssetDatabase::LoadTemplate(const std::string& spelled, ContentErrors& errors) {
+    const std::string relative = CacheKey(spelled);
     if (auto it = templates_.find(relative); it != templates_.end() && it->second) return it->second.get();
     SceneReader reader(*this, Runtime::current().settings());
     loading_.insert(relative);

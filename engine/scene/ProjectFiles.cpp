@@ -60,8 +60,10 @@ bool LoadProjectSettings(AssetDatabase& assets, ProjectSettings& s, float* fixed
             }
             for (size_t i = 0; i < value.size(); ++i) {
                 const auto& p = value[i];
-                if (!p.is_array() || p.size() != 2 || !p[0].is_number_integer() || !p[1].is_number_integer() ||
-                    p[0].get<int>() < 0 || p[0].get<int>() > 31 || p[1].get<int>() < 0 || p[1].get<int>() > 31) {
+                auto layerNumber = [](const nlohmann::json& v) {
+                    return v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() <= 31;
+                };
+                if (!p.is_array() || p.size() != 2 || !layerNumber(p[0]) || !layerNumber(p[1])) {
                     errors.push_back(At(file, "/ignoreLayerCollisions/" + std::to_string(i), "expected a pair [a, b] of layers 0..31"));
                     continue;
                 }

@@ -43,6 +43,8 @@ TEST(TimeTest, FixedStepsFollowScaledTime) {
         {"double speed", 2.0f, 0.02f, 60, 100, 2.0},
         {"paused", 0.0f, 0.02f, 60, 0, 0.0},
         {"finer step", 1.0f, 0.01f, 60, 100, 1.0},
+        // 0.05f is a little over 0.05: a second must still give its 20 steps.
+        {"coarser step", 1.0f, 0.05f, 60, 20, 1.0},
         {"ten seconds", 1.0f, 0.02f, 600, 500, 10.0},
     };
     for (const Case& c : cases) {
