@@ -1,5 +1,6 @@
 #include "engine/scene/AssetDatabase.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/core/GameObject.h"
@@ -66,6 +67,15 @@ const nlohmann::json* AssetDatabase::LoadJson(const std::string& spelled, Conten
     const nlohmann::json* raw = owned.get();
     json_[relative] = std::move(owned);
     return raw;
+}
+
+std::string AssetDatabase::TemplatePathOf(const GameObject* root) const {
+    // Sorted so that the answer does not depend on hash order when a file was spelled two ways.
+    std::vector<std::string> hits;
+    for (auto& [path, ref] : templates_)
+        if (ref.get() == root) hits.push_back(path);
+    std::sort(hits.begin(), hits.end());
+    return hits.empty() ? std::string() : hits.front();
 }
 
 GameObject* AssetDatabase::LoadTemplate(const std::string& spelled, ContentErrors& errors) {

@@ -33,6 +33,9 @@ public:
     // True while that template is being built: a reference back to it must be reported, not followed.
     bool IsLoadingTemplate(const std::string& relative) const { return loading_.count(relative) != 0; }
 
+    // The content path a loaded template root came from; empty for anything else.
+    std::string TemplatePathOf(const GameObject* root) const;
+
     static AssetDatabase& Get();
 
 private:
