@@ -1,5 +1,8 @@
 #include "Scripts/GameTypes.h"
 
+#include "Scripts/GameStatus.h"
+#include "engine/host/StatusProvider.h"
+
 #include "Scripts/HitEnforceGroup.h"
 #include "Scripts/Zorvan/AudioController.h"
 #include "Scripts/Zorvan/DestroyOnTouch.h"
@@ -61,6 +64,8 @@ void RegisterGameTypes() {
     Zorvan_UIController::Register();
     UITextInstance::Register();
     TutorialSteps::Register();
+    // The debug overlay shows the level's state without the engine knowing the game.
+    engine::SetStatusProvider(GameStatusLine);
 }
 
 }  // namespace zorvan
