@@ -7,7 +7,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -77,85 +79,91 @@ std::vector<PileSlot> PileLayout() {
     return out;
 }
 
-struct Split {
-    double bridgeMs = 0, bulletMs = 0;
-} g_settle;
-
-void BM_SettleBridge(benchmark::State& state) {
-    double total = 0;
-    int steps = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto rt = std::make_unique<BenchRuntime>();
-        GameObject* floor = GameObject::Create("Floor");
-        floor->transform()->set_position({0, -0.5f, 0});
-        floor->AddComponent<BoxCollider>()->set_size({40, 1, 40});
-        for (const PileSlot& s : PileLayout()) {
-            GameObject* go = GameObject::Create("Box");
-            go->transform()->SetPositionAndRotation(s.position, s.rotation);
-            go->AddComponent<BoxCollider>();
-            go->AddComponent<Rigidbody>();
-        }
-        PhysicsWorld& world = rt->physics();
-        world.Flush();
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kSettleSteps; ++i) world.OnFixedStep(kDt);
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        steps += kSettleSteps;
-        state.PauseTiming();
-        rt.reset();
-        state.ResumeTiming();
+// ms per step of the pile through the bridge: scripts' view, with transforms written back and
+// contacts tracked.
+double SettleThroughBridge() {
+    auto rt = std::make_unique<BenchRuntime>();
+    GameObject* floor = GameObject::Create("Floor");
+    floor->transform()->set_position({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->set_size({40, 1, 40});
+    for (const PileSlot& s : PileLayout()) {
+        GameObject* go = GameObject::Create("Box");
+        go->transform()->SetPositionAndRotation(s.position, s.rotation);
+        go->AddComponent<BoxCollider>();
+        go->AddComponent<Rigidbody>();
     }
-    state.counters["ms_per_step"] = total / steps;
-    g_settle.bridgeMs = total / steps;
+    PhysicsWorld& world = rt->physics();
+    world.Flush();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kSettleSteps; ++i) world.OnFixedStep(kDt);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kSettleSteps;
 }
 
-// The same pile with Bullet alone, set up as the bridge sets up its bodies.
-void BM_SettleBullet(benchmark::State& state) {
-    BenchRuntime keepCallbacks;  // the bridge's process-wide friction and bounce rules apply here too
-    double total = 0;
-    int steps = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        btDefaultCollisionConfiguration config;
-        btCollisionDispatcher dispatcher(&config);
-        btDbvtBroadphase broadphase;
-        btSequentialImpulseConstraintSolver solver;
-        btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
-        world.setGravity(btVector3(0, -9.81f, 0));
-        btBoxShape floorShape(btVector3(20, 0.5f, 20));
-        btRigidBody floor(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &floorShape));
-        floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
-        floor.setFriction(0.6f);
-        world.addRigidBody(&floor);
-        std::vector<std::unique_ptr<btBoxShape>> shapes;
-        std::vector<std::unique_ptr<btRigidBody>> bodies;
-        for (const PileSlot& s : PileLayout()) {
-            shapes.push_back(std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)));
-            btVector3 inertia;
-            shapes.back()->calculateLocalInertia(1.0f, inertia);
-            bodies.push_back(std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1.0f, nullptr, shapes.back().get(), inertia)));
-            btRigidBody& b = *bodies.back();
-            b.setWorldTransform(btTransform(btQuaternion(s.rotation.x, s.rotation.y, s.rotation.z, s.rotation.w),
-                                            btVector3(s.position.x, s.position.y, s.position.z)));
-            b.setFriction(0.6f);
-            b.setDamping(0.0f, 1.0f - std::pow(1.0f - 0.05f * kDt, 1.0f / kDt));
-            b.setSleepingThresholds(0.1f, 0.1f);
-            world.addRigidBody(&b);
-        }
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kSettleSteps; ++i) world.stepSimulation(kDt, 0, kDt);
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        steps += kSettleSteps;
-        state.PauseTiming();
-        for (auto& b : bodies) world.removeRigidBody(b.get());
-        world.removeRigidBody(&floor);
-        state.ResumeTiming();
+// The same pile with Bullet alone, its bodies set up as the bridge sets up its own.
+double SettleWithBulletAlone() {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+    world.setGravity(btVector3(0, -9.81f, 0));
+    btBoxShape floorShape(btVector3(20, 0.5f, 20));
+    btRigidBody floor(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &floorShape));
+    floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+    floor.setFriction(0.6f);
+    world.addRigidBody(&floor);
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    for (const PileSlot& s : PileLayout()) {
+        shapes.push_back(std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)));
+        btVector3 inertia;
+        shapes.back()->calculateLocalInertia(1.0f, inertia);
+        bodies.push_back(std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1.0f, nullptr, shapes.back().get(), inertia)));
+        btRigidBody& b = *bodies.back();
+        b.setWorldTransform(btTransform(btQuaternion(s.rotation.x, s.rotation.y, s.rotation.z, s.rotation.w),
+                                        btVector3(s.position.x, s.position.y, s.position.z)));
+        b.setFriction(0.6f);
+        b.setDamping(0.0f, 1.0f - std::pow(1.0f - 0.05f * kDt, 1.0f / kDt));
+        b.setSleepingThresholds(0.1f, 0.1f);
+        world.addRigidBody(&b);
     }
-    state.counters["ms_per_step"] = total / steps;
-    g_settle.bulletMs = total / steps;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kSettleSteps; ++i) world.stepSimulation(kDt, 0, kDt);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kSettleSteps;
+    for (auto& b : bodies) world.removeRigidBody(b.get());
+    world.removeRigidBody(&floor);
+    return ms;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+}
+
+struct Split {
+    std::vector<double> bridge, bullet;
+} g_settle;
+
+// Both ways in turn, alternating which goes first, so a busy machine weighs on both alike; the
+// fastest run of each is the least disturbed.
+void BM_SettleBridgeVersusBullet(benchmark::State& state) {
+    BenchRuntime keepCallbacks;  // the bridge's process-wide friction and bounce rules apply to both
+    int round = 0;
+    for (auto _ : state) {
+        if (round++ % 2 == 0) {
+            g_settle.bridge.push_back(SettleThroughBridge());
+            g_settle.bullet.push_back(SettleWithBulletAlone());
+        } else {
+            g_settle.bullet.push_back(SettleWithBulletAlone());
+            g_settle.bridge.push_back(SettleThroughBridge());
+        }
+    }
+    const double bridgeMin = *std::min_element(g_settle.bridge.begin(), g_settle.bridge.end());
+    const double bulletMin = *std::min_element(g_settle.bullet.begin(), g_settle.bullet.end());
+    state.counters["bridge_ms_per_step"] = bridgeMin;
+    state.counters["bullet_ms_per_step"] = bulletMin;
+    state.counters["overhead_pct"] = 100.0 * (bridgeMin / bulletMin - 1.0);
+    state.counters["overhead_pct_median"] = 100.0 * (Median(g_settle.bridge) / Median(g_settle.bullet) - 1.0);
 }
 
 // Counts what it hears, as a projectile's script would.
@@ -251,8 +259,7 @@ void BM_RaycastsInALevel(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SettleBridge)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SettleBullet)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SettleBridgeVersusBullet)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_ShotsThroughTriggers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RaycastsInALevel)->Unit(benchmark::kMillisecond);
 
@@ -260,9 +267,14 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
-    if (g_settle.bridgeMs > 0 && g_settle.bulletMs > 0)
-        std::printf("settling %d boxes: bridge %.3f ms/step, Bullet alone %.3f ms/step, bridge adds %.1f %%\n", kBoxes, g_settle.bridgeMs,
-                    g_settle.bulletMs, 100.0 * (g_settle.bridgeMs / g_settle.bulletMs - 1.0));
+    if (!g_settle.bridge.empty()) {
+        const double bridge = *std::min_element(g_settle.bridge.begin(), g_settle.bridge.end());
+        const double bullet = *std::min_element(g_settle.bullet.begin(), g_settle.bullet.end());
+        std::printf("settling %d boxes, fastest of %zu runs each: bridge %.3f ms/step, Bullet alone %.3f ms/step, bridge adds %.1f %% "
+                    "(medians %.3f / %.3f: %.1f %%)\n",
+                    kBoxes, g_settle.bridge.size(), bridge, bullet, 100.0 * (bridge / bullet - 1.0), Median(g_settle.bridge),
+                    Median(g_settle.bullet), 100.0 * (Median(g_settle.bridge) / Median(g_settle.bullet) - 1.0));
+    }
     benchmark::Shutdown();
     return 0;
 }

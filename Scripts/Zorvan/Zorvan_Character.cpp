@@ -64,6 +64,8 @@ void Zorvan_Character::FixedUpdate() {
     if (!isAlive || !isActive || !Executing()) return;
     if (behavior == Behavior::RunForward) {
         if (!isGrounded && !isAirMovementEnabled) return;
+        // A body frozen in place (impaled on spikes) is not driven: a kinematic body would follow the move.
+        if (HasFlag(rb->constraints(), RigidbodyConstraints::FreezePosition)) return;
         rb->MovePosition(transform()->position() + transform()->forward() * speed * Time::fixedDeltaTime());
         if (!animator->GetBool("Move") && isGrounded) animator->SetBool("Move", true);
     } else {

@@ -38,7 +38,7 @@ bool RayOnShape(const btCollisionShape* shape, const Pose& pose, const Ray& ray,
 }
 }  // namespace
 
-Collider::Collider() : handle_(std::make_unique<ColliderHandle>(this)) {}
+Collider::Collider() : handle_(std::make_unique<ColliderHandle>(this)) { handle_->id = GetInstanceID(); }
 
 Collider::~Collider() {
     if (handle_ && handle_->world) handle_->world->Forget(handle_.get());

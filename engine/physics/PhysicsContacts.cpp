@@ -29,12 +29,6 @@ btScalar AverageRestitution(const btCollisionObject* a, const btCollisionObject*
     return (a->getRestitution() + b->getRestitution()) * 0.5f;
 }
 
-bool IsCompoundBody(const btCollisionObject* o) {
-    return o->getUserIndex() == kProxyBody && static_cast<const BodyHandle*>(o->getUserPointer())->usesCompound;
-}
-
-bool IsDynamic(const ColliderHandle* h) { return h->body && h->body->rb && !h->body->rb->isStaticOrKinematicObject(); }
-
 template <class C>
 C* Find(ObjectId id) {
     return dynamic_cast<C*>(detail::FindObject(id));
@@ -96,38 +90,64 @@ void PhysicsWorld::FindContacts(std::vector<Found>& out) {
     btDispatcher& d = bt_->dispatcher;
     const int n = d.getNumManifolds();
     out.reserve(out.size() + static_cast<size_t>(n));
+    auto add = [&](const ColliderHandle* c0, const ColliderHandle* c1, bool trigger, const btPersistentManifold* m) {
+        const bool zeroFirst = c0->id < c1->id;
+        Found f;
+        f.key = ContactKey{zeroFirst ? c0->id : c1->id, zeroFirst ? c1->id : c0->id, trigger};
+        f.ha = zeroFirst ? c0 : c1;
+        f.hb = zeroFirst ? c1 : c0;
+        f.manifold = m;
+        f.aIsBody0 = zeroFirst;
+        out.push_back(f);
+    };
     for (int i = 0; i < n; ++i) {
-        const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+        btPersistentManifold* m = d.getManifoldByIndexInternal(i);
         const int count = m->getNumContacts();
         if (count == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
         if (o0->getUserIndex() == kProxyNone || o1->getUserIndex() == kProxyNone) continue;
+        const bool trigger = ((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+        // A persistent manifold keeps a point that moved deeper along its normal, which is what a
+        // body passing right through a thin trigger looks like. Triggers need no contact history,
+        // so their points are dropped once read and the next step finds the overlap afresh.
+        struct Forget {
+            btPersistentManifold* m;
+            bool on;
+            ~Forget() {
+                if (on) m->clearManifold();
+            }
+        } forget{m, trigger};
         // Bodies a joint keeps apart.
         if (!o0->checkCollideWith(o1) || !o1->checkCollideWith(o0)) continue;
-        const bool compound = IsCompoundBody(o0) || IsCompoundBody(o1);
+        const bool dynamic = (o0->getUserIndex() == kProxyBody && !o0->isStaticOrKinematicObject()) ||
+                             (o1->getUserIndex() == kProxyBody && !o1->isStaticOrKinematicObject());
+        if (!trigger && !dynamic) continue;
+        const float threshold = trigger ? 0.0f : kContactOffset;
+        const int f0 = o0->getUserIndex2(), f1 = o1->getUserIndex2();
+        if (f0 >= 0 && f1 >= 0) {
+            // Nobody on either side would hear of it.
+            if ((f0 & f1 & kFilterSilent) != 0) continue;
+            // One collider on each side: one pair per manifold.
+            int k = 0;
+            while (k < count && m->getContactPoint(k).getDistance() > threshold) ++k;
+            if (k == count || !ObjectsMayTouch(o0, o1)) continue;
+            const ColliderHandle* c0 = ColliderOf(o0, -1);
+            const ColliderHandle* c1 = ColliderOf(o1, -1);
+            if (c0 && c1 && c0 != c1) add(c0, c1, trigger, m);
+            continue;
+        }
         const ColliderHandle *last0 = nullptr, *last1 = nullptr;
         for (int k = 0; k < count; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
+            if (pt.getDistance() > threshold) continue;
             const ColliderHandle* c0 = ColliderOf(o0, pt.m_index0);
             const ColliderHandle* c1 = ColliderOf(o1, pt.m_index1);
             if (!c0 || !c1 || c0 == c1 || (c0 == last0 && c1 == last1)) continue;
-            const bool trigger = c0->isTriggerNow || c1->isTriggerNow;
-            if (pt.getDistance() > (trigger ? 0.0f : kContactOffset)) continue;
             if (!PairAllowed(c0, c1)) continue;
-            if (!trigger && !IsDynamic(c0) && !IsDynamic(c1)) continue;
             last0 = c0;
             last1 = c1;
-            Found f;
-            const ObjectId id0 = c0->owner->GetInstanceID(), id1 = c1->owner->GetInstanceID();
-            const bool zeroFirst = id0 < id1;
-            f.key = ContactKey{zeroFirst ? id0 : id1, zeroFirst ? id1 : id0, trigger};
-            f.ha = zeroFirst ? c0 : c1;
-            f.hb = zeroFirst ? c1 : c0;
-            f.manifold = m;
-            f.aIsBody0 = zeroFirst;
-            out.push_back(f);
-            if (!compound) break;  // one pair per manifold unless children differ
+            add(c0, c1, trigger, m);
         }
     }
 }
@@ -145,7 +165,8 @@ void PhysicsWorld::FindSweepContacts(std::vector<Found>& out) {
             SweepCallback cb(*this, h, b);
             bt_->world->convexSweepTest(static_cast<const btConvexShape*>(h->shape.get()), from, to, cb, 0.0f);
             for (ColliderHandle* o : cb.hits) {
-                const ObjectId ih = h->owner->GetInstanceID(), io = o->owner->GetInstanceID();
+                if (!h->listens && !o->listens) continue;
+                const ObjectId ih = h->id, io = o->id;
                 const bool selfFirst = ih < io;
                 Found f;
                 f.key = ContactKey{selfFirst ? ih : io, selfFirst ? io : ih, true};

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/ObjectId.h"
@@ -14,6 +15,8 @@
 namespace engine {
 
 class Collider;
+class GameObject;
+class Transform;
 class Rigidbody;
 class Joint;
 class PhysicsWorld;
@@ -35,6 +38,14 @@ inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.x(), q.y()
 inline btTransform ToBt(const Pose& p) { return btTransform(ToBt(p.rotation), ToBt(p.position)); }
 inline Pose FromBt(const btTransform& t) { return Pose{FromBt(t.getOrigin()), FromBt(t.getRotation())}; }
 
+// A collision object's user index 2 caches what the per-pair filter needs: the layer and whether
+// its body detects collisions. -1 marks a body of several colliders, checked collider by collider.
+constexpr int kFilterNoDetect = 1 << 5;
+constexpr int kFilterSilent = 1 << 6;  // nothing on its objects can hear a contact, so none is tracked
+inline int FilterBits(int layer, bool detect, bool listens) {
+    return layer | (detect ? 0 : kFilterNoDetect) | (listens ? 0 : kFilterSilent);
+}
+
 inline bool Finite(float f) { return std::isfinite(f); }
 inline bool Finite(const Vector3& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
 inline bool Finite(const Quaternion& q) { return Finite(q.x) && Finite(q.y) && Finite(q.z) && Finite(q.w); }
@@ -42,6 +53,9 @@ inline bool Finite(const Quaternion& q) { return Finite(q.x) && Finite(q.y) && F
 struct ColliderHandle {
     explicit ColliderHandle(Collider* c) : owner(c) {}
     Collider* owner;
+    ObjectId id;                    // the owner's, kept here for the contact loop
+    GameObject* go = nullptr;       // the owner's object and transform, set once it is enabled
+    Transform* tf = nullptr;
     PhysicsWorld* world = nullptr;  // where it is registered or queued
     bool wanted = false;            // between OnEnable and OnDisable
     bool pending = false;           // queued for (re)registration
@@ -60,11 +74,19 @@ struct ColliderHandle {
     btTransform localPose = btTransform::getIdentity();  // relative to the body's rigid frame
     uint64_t version = 0;        // transform version last pushed into the simulation
     bool isTriggerNow = false;   // the flag as registered, so a change can be noticed
+    bool meshWarned = false;
+
+    // Whether a component that may take contact callbacks sits on its object or its body's object;
+    // rechecked when either object's last component changes.
+    bool listens = true;
+    std::pair<size_t, uint32_t> seenOwn{0, 0}, seenBody{0, 0};
 };
 
 struct BodyHandle {
     explicit BodyHandle(Rigidbody* r) : owner(r) {}
     Rigidbody* owner;
+    GameObject* go = nullptr;  // set once it is enabled
+    Transform* tf = nullptr;
     PhysicsWorld* world = nullptr;
     bool wanted = false;
     bool pending = false;
@@ -77,6 +99,7 @@ struct BodyHandle {
     std::unique_ptr<btSphereShape> placeholder;  // a body with no solid collider still moves
     bool inWorld = false;
     bool usesCompound = false;
+    bool constrained = false;  // dynamic with frozen axes
     btVector3 com{0, 0, 0};  // centre of mass in the body's rigid frame
 
     std::vector<ColliderHandle*> solids;    // compound children, in this order

@@ -23,7 +23,7 @@ struct QueryFilter {
 
     bool Accept(const ColliderHandle* c) const {
         if (!c || !c->wanted) return false;
-        const int layer = c->owner->gameObject()->layer();
+        const int layer = c->go->layer();
         if (((static_cast<unsigned>(layerMask) >> layer) & 1u) == 0) return false;
         if (!triggers && c->isTriggerNow) return false;
         return !(c->body && !c->body->owner->detectCollisions());

@@ -129,14 +129,17 @@ void PhysicsWorld::Rebuild() {
     Flush();
     // Everything registered goes; what is still wanted is queued and added afresh in id order.
     std::vector<ColliderHandle*> colliders(statics_.begin(), statics_.end());
-    std::vector<BodyHandle*> bodies;
-    for (ObjectId id : pendingBodies_)
-        if (auto* r = Find<Rigidbody>(id)) bodies.push_back(r->handle());
-    for (BodyHandle* b : bodies_) bodies.push_back(b);
+    std::vector<BodyHandle*> bodies(bodies_.begin(), bodies_.end());
+    for (auto* ids : {&pendingBodies_, &parkedBodies_})
+        for (ObjectId id : *ids)
+            if (auto* r = Find<Rigidbody>(id); r && std::find(bodies.begin(), bodies.end(), r->handle()) == bodies.end())
+                bodies.push_back(r->handle());
     for (BodyHandle* b : bodies) {
         colliders.insert(colliders.end(), b->solids.begin(), b->solids.end());
         colliders.insert(colliders.end(), b->triggers.begin(), b->triggers.end());
     }
+    std::sort(colliders.begin(), colliders.end(), [](const ColliderHandle* a, const ColliderHandle* b) { return a->id < b->id; });
+    colliders.erase(std::unique(colliders.begin(), colliders.end()), colliders.end());
     std::vector<JointHandle*> joints(joints_.begin(), joints_.end());
     for (JointHandle* j : joints) RemoveJoint(j);
 
@@ -169,6 +172,7 @@ void PhysicsWorld::Rebuild() {
     bodies_.clear();
     writeOrder_.clear();
     joints_.clear();
+    parkedBodies_.clear();  // queued again above
     CreateBullet();
 }
 
@@ -237,7 +241,7 @@ bool PhysicsWorld::GetIgnoreCollision(const Collider* a, const Collider* b) cons
 // Filters
 
 bool PhysicsWorld::PairAllowed(const ColliderHandle* a, const ColliderHandle* b) const {
-    const int la = a->owner->gameObject()->layer(), lb = b->owner->gameObject()->layer();
+    const int la = a->go->layer(), lb = b->go->layer();
     if (((layerMask_[static_cast<size_t>(la)] >> lb) & 1u) == 0) return false;
     if (a->body && !a->body->owner->detectCollisions()) return false;
     if (b->body && !b->body->owner->detectCollisions()) return false;
@@ -311,6 +315,13 @@ bool PhysicsWorld::BroadphaseAllows(const btCollisionObject* a, const btCollisio
 }
 
 bool PhysicsWorld::ObjectsMayTouch(const btCollisionObject* a, const btCollisionObject* b) const {
+    // Called for every pair every step: single colliders are decided from the cached bits alone.
+    const int fa = a->getUserIndex2(), fb = b->getUserIndex2();
+    if (fa >= 0 && fb >= 0) {
+        if ((fa | fb) & kFilterNoDetect) return false;
+        if (((layerMask_[static_cast<size_t>(fa & 31)] >> (fb & 31)) & 1u) == 0) return false;
+        if (ignoredPairs_.empty()) return true;
+    }
     Side sa = SideOf(a), sb = SideOf(b);
     if (!sa.known || !sb.known) return false;
     if (sa.collider && sb.collider) return PairAllowed(sa.collider, sb.collider);
@@ -350,6 +361,54 @@ void PhysicsWorld::WakeAround(const btCollisionObject* o) {
     bt_->broadphase.aabbTest(mn, mx, cb);
 }
 
+namespace {
+// Transforms and physics components never take contact callbacks; anything else might.
+bool MayListen(const GameObject* go) {
+    for (const auto& c : go->components()) {
+        const Component* p = c.get();
+        if (dynamic_cast<const Transform*>(p) || dynamic_cast<const Collider*>(p) || dynamic_cast<const Rigidbody*>(p) ||
+            dynamic_cast<const Joint*>(p))
+            continue;
+        return true;
+    }
+    return false;
+}
+
+std::pair<size_t, uint32_t> ComponentsSignature(const GameObject* go) {
+    const auto& list = go->components();
+    return {list.size(), list.empty() ? 0u : list.back()->GetInstanceID().serial};
+}
+}  // namespace
+
+bool PhysicsWorld::Listens(ColliderHandle* h) {
+    const GameObject* bodyObject = h->body && h->body->go != h->go ? h->body->go : nullptr;
+    const auto own = ComponentsSignature(h->go);
+    const auto body = bodyObject ? ComponentsSignature(bodyObject) : std::pair<size_t, uint32_t>{0, 0};
+    if (own != h->seenOwn || body != h->seenBody) {
+        h->seenOwn = own;
+        h->seenBody = body;
+        h->listens = MayListen(h->go) || (bodyObject && MayListen(bodyObject));
+    }
+    return h->listens;
+}
+
+void PhysicsWorld::RefreshFilter(ColliderHandle* h) {
+    if (!h->object) return;
+    const bool detect = !h->body || h->body->owner->detectCollisions();
+    h->object->setUserIndex2(FilterBits(h->go->layer(), detect, Listens(h)));
+}
+
+void PhysicsWorld::RefreshFilter(BodyHandle* b) {
+    if (!b->rb) return;
+    if (b->solids.size() == 1 && !b->usesCompound) {
+        ColliderHandle* h = b->solids[0];
+        b->rb->setUserIndex2(FilterBits(h->go->layer(), b->owner->detectCollisions(), Listens(h)));
+    } else {
+        b->rb->setUserIndex2(-1);
+    }
+    for (ColliderHandle* h : b->triggers) RefreshFilter(h);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Registration
 
@@ -375,6 +434,8 @@ void PhysicsWorld::Queue(JointHandle* j) {
 }
 
 void PhysicsWorld::ColliderEnabled(ColliderHandle* h) {
+    h->go = h->owner->gameObject();
+    h->tf = h->go->transform();
     h->wanted = true;
     Queue(h);
 }
@@ -400,6 +461,8 @@ void PhysicsWorld::ColliderMaterialChanged(ColliderHandle* h) {
 }
 
 void PhysicsWorld::BodyEnabled(BodyHandle* b) {
+    b->go = b->owner->gameObject();
+    b->tf = b->go->transform();
     b->wanted = true;
     b->claimSubtree = true;
     Queue(b);
@@ -480,7 +543,7 @@ void PhysicsWorld::EnsureBody(BodyHandle* b) {
     b->rb = std::make_unique<btRigidBody>(info);
     b->rb->setUserPointer(b);
     b->rb->setUserIndex(kProxyBody);
-    Transform* t = b->owner->transform();
+    Transform* t = b->tf;
     if (FiniteFrame(t)) b->rb->setWorldTransform(TransformFrame(t));
     b->rb->setInterpolationWorldTransform(b->rb->getWorldTransform());
     b->rb->setLinearVelocity(ToBt(b->velocity));
@@ -504,7 +567,7 @@ void PhysicsWorld::Attach(ColliderHandle* h) {
     BodyHandle* b = ResolveBody(c);
     if (!Finite(pose.position) || !Finite(pose.rotation)) {
         // A body at a bad pose says so itself; one line per fault.
-        if (!b || FiniteFrame(b->owner->transform())) ReportNaN(h->nanReported, "position", c->gameObject()->name);
+        if (!b || FiniteFrame(b->tf)) ReportNaN(h->nanReported, "position", c->gameObject()->name);
         parkedColliders_.push_back(c->GetInstanceID());
         return;
     }
@@ -518,7 +581,7 @@ void PhysicsWorld::Attach(ColliderHandle* h) {
     if (b) {
         EnsureBody(b);
         h->body = b;
-        h->localPose = TransformFrame(b->owner->transform()).inverse() * ToBt(pose);
+        h->localPose = TransformFrame(b->tf).inverse() * ToBt(pose);
         if (!h->isTriggerNow) {
             InsertBySerial(b->solids, h);
             RemoveBodyFromWorld(b);
@@ -543,6 +606,7 @@ void PhysicsWorld::Attach(ColliderHandle* h) {
     // Static solids sleep so resting bodies can; triggers stay awake to see sleeping bodies inside.
     obj->forceActivationState(h->isTriggerNow ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     h->object = std::move(obj);
+    RefreshFilter(h);
     bt_->world->addCollisionObject(h->object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     h->objectInWorld = true;
     if (!b) {
@@ -556,7 +620,7 @@ void PhysicsWorld::FinalizeBody(BodyHandle* b) {
     if (!b->wanted) return;
     EnsureBody(b);
     RemoveBodyFromWorld(b);
-    Transform* t = b->owner->transform();
+    Transform* t = b->tf;
     if (!FiniteFrame(t)) {
         ReportNaN(b->nanReported, "position", b->owner->gameObject()->name);
         parkedBodies_.push_back(b->owner->GetInstanceID());
@@ -570,6 +634,11 @@ void PhysicsWorld::FinalizeBody(BodyHandle* b) {
     btVector3 com(0, 0, 0);
     float total = 0.0f;
     for (ColliderHandle* h : b->solids) {
+        // Bullet moves triangle meshes only as static or kinematic shapes.
+        if (!h->shape->isConvex() && !b->owner->isKinematic_ && !h->meshWarned) {
+            h->meshWarned = true;
+            Debug::LogWarning("MeshCollider on '" + h->go->name + "' is part of a dynamic body; it only collides reliably when the body is kinematic");
+        }
         h->localPose = inv * ToBt(ColliderWorldPose(*h->owner));
         float v = ColliderVolume(*h->owner);
         com += h->localPose.getOrigin() * v;
@@ -605,6 +674,7 @@ void PhysicsWorld::FinalizeBody(BodyHandle* b) {
     b->frozenPosition = FromBt(world.getOrigin());
     b->frozenRotation = FromBt(world.getRotation());
     ApplyBodyProperties(b);
+    RefreshFilter(b);
     AddBodyToWorld(b);
     RecordVersions(b);
     UpdateFollowers(b);
@@ -641,6 +711,7 @@ void PhysicsWorld::ApplyBodyProperties(BodyHandle* b) {
     const float dt = fixedDeltaTime();
     rb->setDamping(DampingFor(r->drag_, dt), DampingFor(r->angularDrag_, dt));
     const RigidbodyConstraints c = r->constraints_;
+    b->constrained = c != RigidbodyConstraints::None && !kinematic;
     rb->setLinearFactor(btVector3(HasFlag(c, RigidbodyConstraints::FreezePositionX) ? 0 : 1,
                                   HasFlag(c, RigidbodyConstraints::FreezePositionY) ? 0 : 1,
                                   HasFlag(c, RigidbodyConstraints::FreezePositionZ) ? 0 : 1));
@@ -909,13 +980,13 @@ void PhysicsWorld::UpdateFollowers(BodyHandle* b) {
 }
 
 void PhysicsWorld::RecordVersions(BodyHandle* b) {
-    b->version = b->owner->transform()->version();
-    for (ColliderHandle* h : b->solids) h->version = h->owner->transform()->version();
-    for (ColliderHandle* h : b->triggers) h->version = h->owner->transform()->version();
+    b->version = b->tf->version();
+    for (ColliderHandle* h : b->solids) h->version = h->tf->version();
+    for (ColliderHandle* h : b->triggers) h->version = h->tf->version();
 }
 
 void PhysicsWorld::PushStatic(ColliderHandle* h) {
-    Transform* t = h->owner->transform();
+    Transform* t = h->tf;
     if (t->version() == h->version) return;
     h->version = t->version();
     if (t->lossyScale() != h->shapeScale) {
@@ -961,10 +1032,14 @@ void PhysicsWorld::SyncTransforms() {
             }
         Flush();
     }
-    for (size_t i = 0; i < statics_.size(); ++i) PushStatic(statics_[i]);
+    for (size_t i = 0; i < statics_.size(); ++i) {
+        PushStatic(statics_[i]);
+        RefreshFilter(statics_[i]);  // layers may change at any time
+    }
     for (size_t i = 0; i < bodies_.size(); ++i) {
         BodyHandle* b = bodies_[i];
-        Transform* t = b->owner->transform();
+        RefreshFilter(b);
+        Transform* t = b->tf;
         bool moved = false;
         if (t->version() != b->version) {
             if (FiniteFrame(t)) {
@@ -985,13 +1060,13 @@ void PhysicsWorld::SyncTransforms() {
         // A collider moved relative to its body: solids rebuild the shape, triggers just follow.
         const btTransform invFrame = TransformFrame(t).inverse();
         for (ColliderHandle* h : b->solids) {
-            Transform* ct = h->owner->transform();
+            Transform* ct = h->tf;
             if (ct->version() == h->version) continue;
             h->version = ct->version();
             if (ct->lossyScale() != h->shapeScale || !SamePose(invFrame * ToBt(ColliderWorldPose(*h->owner)), h->localPose)) Queue(h);
         }
         for (ColliderHandle* h : b->triggers) {
-            Transform* ct = h->owner->transform();
+            Transform* ct = h->tf;
             if (ct->version() == h->version) continue;
             h->version = ct->version();
             if (ct->lossyScale() != h->shapeScale) {
@@ -1013,7 +1088,7 @@ void PhysicsWorld::SortWriteOrder() {
     writeOrder_ = bodies_;
     std::vector<std::pair<int, BodyHandle*>> keyed;
     keyed.reserve(writeOrder_.size());
-    for (BodyHandle* b : writeOrder_) keyed.emplace_back(DepthOf(b->owner->transform()), b);
+    for (BodyHandle* b : writeOrder_) keyed.emplace_back(DepthOf(b->tf), b);
     // Parents first, so a child body's pose is written after its parent has moved it.
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
         if (x.first != y.first) return x.first < y.first;
@@ -1056,8 +1131,8 @@ void PhysicsWorld::ApplyMoves(float dt) {
 
 void PhysicsWorld::EnforceConstraints() {
     for (BodyHandle* b : bodies_) {
+        if (!b->constrained) continue;
         const RigidbodyConstraints c = b->owner->constraints_;
-        if (c == RigidbodyConstraints::None || b->rb->isKinematicObject()) continue;
         // Bullet's factors stop forces on frozen axes; the solver's position correction can still
         // creep, so frozen values are put back exactly.
         btTransform world = b->rb->getWorldTransform();
@@ -1085,12 +1160,12 @@ void PhysicsWorld::WriteBack() {
     if (writeOrderDirty_) SortWriteOrder();
     for (BodyHandle* b : writeOrder_) {
         btRigidBody* rb = b->rb.get();
-        Transform* t = b->owner->transform();
+        Transform* t = b->tf;
         const bool kinematic = rb->isKinematicObject();
         if (!b->writeBack && (kinematic || (!rb->isActive() && t->version() == b->version))) continue;
         b->writeBack = false;
         if (!kinematic) {
-            // Unity-style angular speed limit.
+            // Spinning is capped, so a glancing hit cannot set a body whirling.
             const float maxW = b->owner->maxAngularVelocity;
             const btVector3 w = rb->getAngularVelocity();
             if (maxW >= 0.0f && w.length2() > maxW * maxW) rb->setAngularVelocity(w * (maxW / w.length()));
@@ -1103,29 +1178,13 @@ void PhysicsWorld::WriteBack() {
     }
 }
 
-void PhysicsWorld::ForgetTriggerPoints() {
-    // A persistent manifold keeps a point that moved deeper along its normal, which is what a
-    // body passing right through a thin trigger looks like. Triggers need no contact history,
-    // so their overlap is found afresh every step.
-    btDispatcher& d = bt_->dispatcher;
-    for (int i = 0, n = d.getNumManifolds(); i < n; ++i) {
-        btPersistentManifold* m = d.getManifoldByIndexInternal(i);
-        if (m->getNumContacts() == 0) continue;
-        const int flags = m->getBody0()->getCollisionFlags() | m->getBody1()->getCollisionFlags();
-        if (flags & btCollisionObject::CF_NO_CONTACT_RESPONSE) m->clearManifold();
-    }
-}
-
 void PhysicsWorld::OnFixedStep(float dt) {
     if (dt <= 0.0f) return;
     SyncTransforms();
     if (dt != dampingDt_) UpdateDamping(dt);
     ApplyMoves(dt);
     for (BodyHandle* b : bodies_) b->preStepVelocity = b->rb->getLinearVelocity();
-    ForgetTriggerPoints();
-    stepping_ = true;
     bt_->world->stepSimulation(dt, 0, dt);
-    stepping_ = false;
     ++steps_;
     EnforceConstraints();
     WriteBack();

@@ -142,7 +142,9 @@ private:
     void WriteBack();
     void EnforceConstraints();
     void CheckJointBreaks();
-    void ForgetTriggerPoints();
+    void RefreshFilter(ColliderHandle* h);
+    bool Listens(ColliderHandle* h);
+    void RefreshFilter(BodyHandle* b);
     void UpdateDamping(float dt);
     void PurgeContacts(ObjectId collider);
     bool Touching(const ContactKey& k) const;
@@ -171,7 +173,6 @@ private:
     uint64_t events_ = 0;
     uint64_t steps_ = 0;
     bool flushing_ = false;
-    bool stepping_ = false;
 };
 
 }  // namespace engine

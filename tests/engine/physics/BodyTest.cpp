@@ -216,6 +216,19 @@ TEST(PhysicsBody, SleepAndWake) {
     EXPECT_NEAR(crate->transform()->position().y, 0.5f, 0.03f);
 }
 
+TEST(PhysicsBody, MovingAStaticColliderWakesWhatRestsOnIt) {
+    TestWorld w;
+    GameObject* shelf = Box(w, "Shelf", {0, 2, 0}, {2, 0.2f, 2});
+    GameObject* crate = Box(w, "Crate", {0, 2.6f, 0}, {1, 1, 1});
+    Rigidbody* rb = Body(crate);
+    Steps(w, 200);
+    ASSERT_TRUE(rb->IsSleeping());
+    shelf->transform()->set_position({10, 2, 0});
+    Steps(w, 30);
+    EXPECT_FALSE(rb->IsSleeping());
+    EXPECT_LT(crate->transform()->position().y, 1.5f);
+}
+
 TEST(PhysicsBody, TransformMovesTeleportDynamicBodies) {
     TestWorld w;
     GameObject* crate = Box(w, "Crate", {0, 0, 0}, {1, 1, 1});

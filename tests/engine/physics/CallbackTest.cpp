@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/physics/Joint.h"
 #include "tests/engine/physics/PhysicsTestSupport.h"
 
 namespace zorvan::test::physics {
@@ -140,6 +141,36 @@ TEST(PhysicsCallback, RearmingDuringAnExitDropsTheRemainingExits) {
     y->transform()->set_position({10, 0, 0});
     Steps(w, 3);
     EXPECT_EQ(log, Log({"portal: trigger exit X"}));
+}
+
+// Contacts nobody can hear are not kept; a listener added during one hears it begin at the next
+// step, and one added in place of another the same frame is noticed too.
+TEST(PhysicsCallback, ListenerAddedDuringAContactHearsItBegin) {
+    TestWorld w;
+    Log log;
+    Box(w, "Floor", {0, -0.5f, 0}, {10, 1, 10});
+    GameObject* ball = Ball(w, "Ball", {0, 0.55f, 0});
+    Body(ball);
+    Steps(w, 20);
+    EXPECT_EQ(World().touchingPairs(), 0u);
+    ContactRecorder* first = Record(ball, log, "first");
+    Steps(w, 2);
+    EXPECT_EQ(log, Log({"first: collision enter Floor"}));
+    EXPECT_EQ(World().touchingPairs(), 1u);
+    Object::DestroyImmediate(first);
+    Steps(w, 2);
+    Record(ball, log, "second");
+    Steps(w, 2);
+    EXPECT_EQ(log, Log({"first: collision enter Floor", "second: collision enter Floor"}));
+    // The listener swapped for a joint in one frame, so the object keeps its number of components:
+    // the contact stops being kept, and a new listener hears it begin again.
+    Object::DestroyImmediate(ball->GetComponent<ContactRecorder>());
+    ball->AddComponent<FixedJoint>();
+    Steps(w, 2);
+    EXPECT_EQ(World().touchingPairs(), 0u);
+    Record(ball, log, "third");
+    Steps(w, 2);
+    EXPECT_EQ(log, Log({"first: collision enter Floor", "second: collision enter Floor", "third: collision enter Floor"}));
 }
 
 class Thrower : public Behaviour {

@@ -99,6 +99,25 @@ TEST(PhysicsFilter, IgnoringLayersWhileTouchingLetsGo) {
     EXPECT_LT(ball->transform()->position().y, resting - 1.0f) << "the floor no longer holds the ball";
 }
 
+TEST(PhysicsFilter, ChangingLayerAtRunTimeTakesEffect) {
+    TempDir assets;
+    assets.Write("ProjectSettings.json", kSettings);
+    TestWorld w(assets.path());
+    Log log;
+    GameObject* floor = Box(w, "Floor", {0, -0.5f, 0}, {10, 1, 10});
+    floor->set_layer(9);
+    GameObject* ball = Ball(w, "Ball", {0, 0.6f, 0});
+    ball->set_layer(10);
+    Body(ball);
+    Record(ball, log, "ball");
+    Steps(w, 30);
+    ASSERT_EQ(log, Log({"ball: collision enter Floor"}));
+    ball->set_layer(8);  // shots pass through walls
+    Steps(w, 30);
+    EXPECT_EQ(log, Log({"ball: collision enter Floor", "ball: collision exit Floor"}));
+    EXPECT_LT(ball->transform()->position().y, -1.0f);
+}
+
 TEST(PhysicsFilter, RaysIgnoreTheCollisionMatrix) {
     TestWorld w;
     Physics::IgnoreLayerCollision(0, 6);

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/reflection/TypeBuilder.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -56,6 +58,20 @@ public:
         if (fn) fn();
     }
 };
+
+// Writes contact callbacks to the runtime log, so the fixture scenes can listen.
+class SceneLogger : public Behaviour {
+public:
+    std::string label;
+    void OnTriggerEnter(Collider* o) override { Debug::Log(label + ": trigger enter " + o->gameObject()->name); }
+    void OnTriggerExit(Collider* o) override { Debug::Log(label + ": trigger exit " + o->gameObject()->name); }
+    void OnCollisionEnter(const Collision& c) override { Debug::Log(label + ": collision enter " + c.collider->gameObject()->name); }
+    void OnCollisionExit(const Collision& c) override { Debug::Log(label + ": collision exit " + c.collider->gameObject()->name); }
+};
+
+inline void RegisterSceneLogger() {
+    RegisterType<SceneLogger, Behaviour>("PhysicsTestLogger", [](TypeBuilder<SceneLogger>& t) { t.field("label", &SceneLogger::label); });
+}
 
 inline PhysicsWorld& World() { return *PhysicsWorld::Of(); }
 

@@ -118,6 +118,20 @@ TEST(PhysicsQuery, MeshCollidersAreOneSided) {
     EXPECT_EQ(hit.collider->gameObject(), ground);
     EXPECT_FALSE(Physics::Raycast(Vector3(1, -5, 1), Vector3::up)) << "the plane faces up";
     EXPECT_FALSE(Physics::Raycast(Vector3(6, 5, 0), Vector3::down)) << "a 10 by 10 plane";
+    EXPECT_TRUE(w.log.entries.empty());
+    // A mesh on a moving platform works; on a falling body it is flagged once.
+    GameObject* lift = w.Create("Lift");
+    lift->transform()->set_position({20, 0, 0});
+    lift->AddComponent<MeshCollider>()->primitive = "Ramp";
+    Rigidbody* rb = Body(lift, true);
+    ASSERT_TRUE(Physics::Raycast(Vector3(20, 5, -0.4f), Vector3::down, &hit));
+    EXPECT_EQ(hit.rigidbody, rb);
+    rb->set_isKinematic(false);
+    Steps(w, 3);
+    rb->set_isKinematic(true);
+    rb->set_isKinematic(false);
+    Steps(w, 3);
+    EXPECT_EQ(w.log.Count("MeshCollider on 'Lift' is part of a dynamic body; it only collides reliably when the body is kinematic"), 1u);
 }
 
 struct OverlapCase {

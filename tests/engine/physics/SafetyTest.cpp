@@ -92,6 +92,34 @@ TEST(PhysicsSafety, BodyCreatedAtNaNWaitsForAUsablePose) {
     EXPECT_LT(rb->velocity().y, -1.0f);
 }
 
+TEST(PhysicsSafety, BodyWaitingForAUsablePoseSurvivesASceneLoad) {
+    RegisterSceneLogger();
+    TestWorld w(Fixture("physics"));
+    ASSERT_TRUE(w.Load("Scenes/Below.json"));
+    GameObject* crate = Box(w, "Crate", {0, 0, 0}, {1, 1, 1});
+    Rigidbody* rb = Body(crate);
+    GameObject* sensor = Ball(w, "Sensor", {0, 0, 0}, 0.3f, true);
+    sensor->transform()->SetParent(crate->transform(), false);
+    Object::DontDestroyOnLoad(crate);
+    Steps(w, 2);
+    // Rebuilt (for the kinematic switch) at a bad pose: the body waits outside the simulation.
+    crate->transform()->set_position({kNaN, 0, 0});
+    rb->set_isKinematic(true);
+    Steps(w, 2);
+    EXPECT_EQ(World().bodiesInWorld(), 0u);
+    ASSERT_TRUE(w.Load("Scenes/Below.json"));
+    rb->set_isKinematic(false);
+    Steps(w, 2);
+    crate->transform()->set_position({0, 5, 0});
+    Steps(w, 120);
+    EXPECT_NEAR(crate->transform()->position().y, -2.0f, 0.03f) << "it fell onto the new scene's floor";
+    EXPECT_LT(rb->velocity().magnitude(), 0.1f);
+    auto found = Physics::OverlapSphere(sensor->transform()->position(), 0.05f, LayerMask::Everything, QueryTriggerInteraction::Collide);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found[0]->gameObject(), crate) << "the crate, then its sensor: both where the crate is";
+    EXPECT_EQ(found.back()->gameObject(), sensor);
+}
+
 TEST(PhysicsSafety, BadValuesForPropertiesAreIgnored) {
     TestWorld w;
     GameObject* crate = Box(w, "Crate", {0, 0, 0}, {1, 1, 1});

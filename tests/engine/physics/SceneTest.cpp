@@ -2,25 +2,11 @@
 
 #include <cstring>
 
-#include "engine/core/reflection/TypeBuilder.h"
 #include "engine/scene/SceneManager.h"
 #include "tests/engine/physics/PhysicsTestSupport.h"
 
 namespace zorvan::test::physics {
 namespace {
-
-// Writes contact callbacks to the runtime log, so a scene file can listen.
-class SceneLogger : public Behaviour {
-public:
-    std::string label;
-    void OnTriggerEnter(Collider* o) override { Debug::Log(label + ": trigger enter " + o->gameObject()->name); }
-    void OnTriggerExit(Collider* o) override { Debug::Log(label + ": trigger exit " + o->gameObject()->name); }
-    void OnCollisionEnter(const Collision& c) override { Debug::Log(label + ": collision enter " + c.collider->gameObject()->name); }
-    void OnCollisionExit(const Collision& c) override { Debug::Log(label + ": collision exit " + c.collider->gameObject()->name); }
-    static void Register() {
-        RegisterType<SceneLogger, Behaviour>("PhysicsTestLogger", [](TypeBuilder<SceneLogger>& t) { t.field("label", &SceneLogger::label); });
-    }
-};
 
 struct Playback {
     std::vector<std::string> log;
@@ -54,7 +40,7 @@ bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
 }
 
 TEST(PhysicsScene, SameSceneGivesTheSameRun) {
-    SceneLogger::Register();
+    RegisterSceneLogger();
     TestWorld first(Fixture("physics"));
     const Playback a = PlayDrop(first, 240);
     // The same world loading the scene again starts from a fresh simulation.
@@ -77,7 +63,7 @@ TEST(PhysicsScene, SameSceneGivesTheSameRun) {
 }
 
 TEST(PhysicsScene, ObjectsKeptAcrossLoadsKeepSimulating) {
-    SceneLogger::Register();
+    RegisterSceneLogger();
     TestWorld w(Fixture("physics"));
     ASSERT_TRUE(w.Load("Scenes/Drop.json"));
     GameObject* keeper = GameObject::Find("Keeper");

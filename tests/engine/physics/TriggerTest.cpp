@@ -114,6 +114,39 @@ TEST(PhysicsTrigger, KinematicBodyAgainstStaticTrigger) {
     EXPECT_NEAR(k->transform()->position().x, 0.2f, 1e-5f) << "MovePosition reaches its target in one step";
 }
 
+// Solid pairs need a dynamic body to make a collision; any body makes a trigger pair.
+struct KinematicPairCase {
+    const char* name;
+    bool otherHasBody;
+    bool otherIsTrigger;
+    bool moverIsTrigger;
+    Log expected;
+};
+
+TEST(PhysicsTrigger, KinematicPairsOnlyMeetThroughTriggers) {
+    const std::vector<KinematicPairCase> cases = {
+        {"kinematic into a static solid", false, false, false, {}},
+        {"kinematic into a kinematic solid", true, false, false, {}},
+        {"kinematic into a kinematic trigger", true, true, false, {"other: trigger enter Mover"}},
+        {"kinematic trigger into a static solid", false, false, true, {"other: trigger enter Mover"}},
+        {"kinematic trigger into a kinematic trigger", true, true, true, {"other: trigger enter Mover"}},
+    };
+    for (const KinematicPairCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld w;
+        Log log;
+        GameObject* other = Box(w, "Other", {0, 0, 0}, {1, 1, 1}, c.otherIsTrigger);
+        if (c.otherHasBody) Body(other, true);
+        Record(other, log, "other");
+        GameObject* mover = Box(w, "Mover", {5, 0, 0}, {1, 1, 1}, c.moverIsTrigger);
+        Rigidbody* rb = Body(mover, true);
+        Steps(w, 1);
+        rb->MovePosition({0.5f, 0, 0});
+        Steps(w, 3);
+        EXPECT_EQ(log, c.expected);
+    }
+}
+
 TEST(PhysicsTrigger, TwoStaticCollidersNeverTouch) {
     TestWorld w;
     Log log;

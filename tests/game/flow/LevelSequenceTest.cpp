@@ -45,7 +45,10 @@ TEST(LevelSequence, WinShowsAfterOneSecondAndAdvancesTwoAndAHalfSecondsAfterTheD
     ASSERT_NE(complete, nullptr) << "Complete goes out with the decision";
     EXPECT_NEAR(complete->time, t0, 1e-9);
 
-    f.w.Seconds(1.0 - 2 * frame);
+    f.w.Seconds(0.45);
+    EXPECT_FALSE(f.hero()->animator->GetCurrentAnimatorStateInfo(0).IsName("Cheer")) << "the hero cheered early";
+    f.w.Seconds(0.55 - 2 * frame);
+    EXPECT_TRUE(f.hero()->animator->GetCurrentAnimatorStateInfo(0).IsName("Cheer")) << "the hero cheers half a second in";
     EXPECT_TRUE(probe->wins.empty()) << "the win event came early";
     EXPECT_TRUE(f.portal1()->gameObject()->activeSelf());
     f.w.Frames(4);
@@ -71,6 +74,10 @@ TEST(LevelSequence, WinShowsAfterOneSecondAndAdvancesTwoAndAHalfSecondsAfterTheD
     EXPECT_EQ(f.store().Get("LevelCounter"), 2);
     EXPECT_EQ(f.store().Get("SceneIndex"), 2);
     EXPECT_EQ(f.gc()->state, GameState::planning);
+    EXPECT_EQ(f.gc()->allEnemies.size(), 2u) << "the next level's villains";
+    EXPECT_EQ(f.gc()->allHostages.size(), 1u);
+    EXPECT_EQ(f.gc()->player.get(), f.hero());
+    EXPECT_EQ(f.AnalyticsCount("start level0002"), 1u);
     EXPECT_EQ(probe->wins.size(), 1u);
 }
 

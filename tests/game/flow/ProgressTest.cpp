@@ -149,6 +149,7 @@ TEST(Progress, LoadingSceneOpensTheSavedLevelAfterTheIntro) {
     FlowWorld f;
     Seed(f, 8, 2);
     ASSERT_TRUE(f.w.Load("Scenes/Loading.json"));
+    EXPECT_EQ(engine::Application::targetFrameRate(), 60);
     EXPECT_TRUE(f.w.log.Contains("Loading LevelB; This was loading scene."));
     EXPECT_TRUE(f.w.log.Contains("Prepare was called probably from ChangedActiveScene on Start, no worries."));
     f.w.Frames(1);
@@ -157,7 +158,7 @@ TEST(Progress, LoadingSceneOpensTheSavedLevelAfterTheIntro) {
     f.w.Seconds(3.9);
     EXPECT_EQ(f.ActiveName(), "Loading") << "the level opened before the intro ended";
     EXPECT_TRUE(intro->activeSelf());
-    EXPECT_TRUE(f.AnalyticsCount("start level0008") == 0);
+    EXPECT_EQ(f.AnalyticsCount("start level0008"), 0u);
     f.w.Seconds(0.2);
     EXPECT_EQ(f.ActiveName(), "LevelB");
     auto analytics = f.Named<engine::AnalyticsStartup>("Analytics");

@@ -90,8 +90,8 @@ TEST(WinRules, FlagsAndActorsDecideInTheRuleOrder) {
         f.Open("Scenes/Rules.json");
         Cast cast = CastOfRules();
         ASSERT_TRUE(cast.hero && cast.hostageA && cast.hostageB && cast.enemyA && cast.enemyB);
-        ASSERT_EQ(f.gc()->allEnemies.size(), 2u);
-        ASSERT_EQ(f.gc()->allHostages.size(), 2u);
+        ASSERT_EQ(f.gc()->allEnemies.size(), 2u) << "the switched-off villain was counted";
+        ASSERT_EQ(f.gc()->allHostages.size(), 2u) << "the switched-off hostage was counted";
         c.flags.ApplyTo(WinConditions::Instance.get());
         c.arrange(cast);
         f.gc()->ExecuteGame();
