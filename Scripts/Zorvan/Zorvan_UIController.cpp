@@ -116,14 +116,10 @@ void Zorvan_UIController::Register() {
     RegisterSceneValidator("level UI", [](SceneCheckContext& ctx) {
         bool hasUi = false, hasText = false;
         std::vector<std::pair<const GameObject*, Zorvan_UIController*>> uis;
-        std::vector<GameObject*> stack(ctx.roots.begin(), ctx.roots.end());
-        while (!stack.empty()) {
-            GameObject* go = stack.back();
-            stack.pop_back();
+        ctx.ForEachObject([&](GameObject* go) {
             if (auto* ui = go->GetComponent<Zorvan_UIController>()) uis.emplace_back(go, ui);
             if (go->GetComponent<UITextInstance>()) hasText = true;
-            for (Transform* c : go->transform()->children()) stack.push_back(c->gameObject());
-        }
+        });
         for (auto& [go, ui] : uis) {
             hasUi = true;
             if (!ui->failPop) {

@@ -12,29 +12,12 @@
 namespace engine {
 
 namespace {
-void ForEachObject(GameObject* go, const std::function<void(GameObject*)>& f) {
-    f(go);
-    for (Transform* c : go->transform()->children()) ForEachObject(c->gameObject(), f);
-}
-
-// The component's place in its object's "components" list (the transform is not listed).
-int ComponentIndex(const GameObject* go, const Component* c) {
-    int index = 0;
-    for (auto& existing : go->components()) {
-        if (existing.get() == c) return index;
-        if (!dynamic_cast<const Transform*>(existing.get())) ++index;
-    }
-    return -1;
-}
 
 void CheckAimSolvers(SceneCheckContext& ctx) {
-    for (GameObject* root : ctx.roots)
-        ForEachObject(root, [&](GameObject* go) {
+    ctx.ForEachObject([&](GameObject* go) {
             for (AimSolver* s : go->GetComponents<AimSolver>()) {
                 auto fail = [&](const char* field, const std::string& m) {
-                    ContentError e = ctx.errorAt(go, "AimSolver: " + m);
-                    e.path += "/components/" + std::to_string(ComponentIndex(go, s)) + "/" + field;
-                    ctx.errors.push_back(std::move(e));
+                    ctx.errors.push_back(ctx.ErrorAtComponent(s, field, "AimSolver: " + m));
                 };
                 if (s->axis.sqrMagnitude() < 1e-10f) fail("axis", "axis must not be zero");
                 if (!(s->weight >= 0.0f && s->weight <= 1.0f)) fail("weight", "weight must lie in 0..1");

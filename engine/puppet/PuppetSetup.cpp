@@ -16,20 +16,6 @@
 namespace engine {
 
 namespace {
-void ForEachObject(GameObject* go, const std::function<void(GameObject*)>& f) {
-    f(go);
-    for (Transform* c : go->transform()->children()) ForEachObject(c->gameObject(), f);
-}
-
-// The component's place in its object's "components" list (the transform is not listed).
-int ComponentIndex(const GameObject* go, const Component* c) {
-    int index = 0;
-    for (auto& existing : go->components()) {
-        if (existing.get() == c) return index;
-        if (!dynamic_cast<const Transform*>(existing.get())) ++index;
-    }
-    return -1;
-}
 
 Transform* FindDeep(Transform* root, const std::string& name) {
     if (root->gameObject()->name == name) return root;
@@ -46,13 +32,9 @@ T* InParents(GameObject* go) {
 }
 
 void CheckPuppets(SceneCheckContext& ctx) {
-    for (GameObject* root : ctx.roots)
-        ForEachObject(root, [&](GameObject* go) {
+    ctx.ForEachObject([&](GameObject* go) {
             auto report = [&](const Component* c, const std::string& field, const std::string& message) {
-                ContentError e = ctx.errorAt(go, message);
-                e.path += "/components/" + std::to_string(ComponentIndex(go, c));
-                if (!field.empty()) e.path += "/" + field;
-                ctx.errors.push_back(std::move(e));
+                ctx.errors.push_back(ctx.ErrorAtComponent(c, field, message));
             };
 
             if (auto* rig = go->GetComponent<PuppetRig>()) {

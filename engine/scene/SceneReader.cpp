@@ -558,6 +558,31 @@ void RunValidators(const std::vector<GameObject*>& roots, Builder& b, ContentErr
 
 }  // namespace
 
+void SceneCheckContext::ForEachObject(const std::function<void(GameObject*)>& f) const {
+    std::vector<GameObject*> stack(roots.rbegin(), roots.rend());
+    while (!stack.empty()) {
+        GameObject* go = stack.back();
+        stack.pop_back();
+        f(go);
+        auto& kids = go->transform()->children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back((*it)->gameObject());
+    }
+}
+
+ContentError SceneCheckContext::ErrorAtComponent(const Component* c, const std::string& field, std::string message) const {
+    const GameObject* go = c->gameObject();
+    ContentError e = errorAt(go, std::move(message));
+    // The Transform is not listed among a file's components.
+    int index = 0;
+    for (auto& existing : go->components()) {
+        if (existing.get() == c) break;
+        if (!dynamic_cast<const Transform*>(existing.get())) ++index;
+    }
+    e.path += "/components/" + std::to_string(index);
+    if (!field.empty()) e.path += "/" + field;
+    return e;
+}
+
 void RegisterSceneValidator(std::string name, SceneValidator validator) { Validators()[std::move(name)] = std::move(validator); }
 
 bool SceneReader::ReadScene(const std::string& relative, int intoScene, std::vector<GameObject*>& roots, ContentErrors& errors) {

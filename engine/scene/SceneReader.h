@@ -11,6 +11,7 @@ namespace engine {
 class AssetDatabase;
 struct ProjectSettings;
 class GameObject;
+class Component;
 
 // Checks that a loaded scene's content fits what its components need (game rules add these).
 // `where(obj)` gives the file and JSON path of an object for the message.
@@ -18,6 +19,12 @@ struct SceneCheckContext {
     const std::vector<GameObject*>& roots;
     std::function<ContentError(const GameObject*, std::string message)> errorAt;
     ContentErrors& errors;
+
+    // Every object under the roots, inactive ones too, parents before children.
+    void ForEachObject(const std::function<void(GameObject*)>& f) const;
+    // An error at a component's entry in its object's "components" list, and at one of its
+    // fields when `field` is not empty.
+    ContentError ErrorAtComponent(const Component* c, const std::string& field, std::string message) const;
 };
 using SceneValidator = std::function<void(SceneCheckContext&)>;
 void RegisterSceneValidator(std::string name, SceneValidator validator);
