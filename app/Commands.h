@@ -43,6 +43,7 @@ struct PlaythroughResult {
 PlaythroughResult RunPlaythrough(const RunOptions& options);
 int PlaythroughCommand(const RunOptions& options);
 int CheckCommand(const CommonOptions& options);
+int AnalyticsCommand(const CommonOptions& options);
 
 // The window commands (app/PlayCommand.cpp, app/ScreenshotCommand.cpp) keep their own options;
 // in a build without the renderer they say so and exit 2.

@@ -41,6 +41,9 @@ int main(int argc, char** argv) {
     CLI::App* checkCmd = cli.add_subcommand("check", "load every scene and template and report every problem");
     addCommon(checkCmd);
 
+    CLI::App* analyticsCmd = cli.add_subcommand("analytics", "list the level events waiting in the local analytics queue");
+    addCommon(analyticsCmd);
+
     CLI::App* playCmd = AddPlayCommand(cli, addCommon);
     CLI::App* shotCmd = AddScreenshotCommand(cli, addCommon);
 
@@ -51,6 +54,7 @@ int main(int argc, char** argv) {
         return run.playthrough ? PlaythroughCommand(run) : RunCommand(run);
     }
     if (checkCmd->parsed()) return CheckCommand(common);
+    if (analyticsCmd->parsed()) return AnalyticsCommand(common);
     if (playCmd->parsed()) return PlayCommand(common);
     if (shotCmd->parsed()) return ScreenshotCommand(common);
     return 2;

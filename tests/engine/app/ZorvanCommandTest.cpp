@@ -10,43 +10,12 @@
 #include <vector>
 
 #include "tests/support/TestWorld.h"
+#include "tests/support/ZorvanProcess.h"
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    std::string out, err;
-    std::vector<std::string> lines;  // of out
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// Runs the built executable with `args`; stdout and stderr are kept apart.
-Result Zorvan(const std::vector<std::string>& args) {
-    zorvan::test::TempDir tmp;
-    std::string cmd = Quote(ZORVAN_BINARY);
-    for (auto& a : args) cmd += " " + Quote(a);
-    cmd += " 2>" + Quote(tmp.File("stderr"));
-    Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream e(tmp.File("stderr"));
-    std::stringstream ss;
-    ss << e.rdbuf();
-    r.err = ss.str();
-    std::istringstream lines(r.out);
-    for (std::string l; std::getline(lines, l);) r.lines.push_back(l);
-    return r;
-}
+using Result = zorvan::test::ZorvanResult;
+Result Zorvan(const std::vector<std::string>& args) { return zorvan::test::RunZorvan(args); }
 
 int Find(const Result& r, const std::string& line) {
     auto it = std::find(r.lines.begin(), r.lines.end(), line);
@@ -218,6 +187,28 @@ TEST(ZorvanCheckTest, FaultySettingsAreReported) {
                              "ProjectSettings.json: /layers/40: expected a layer number 0..31 as the key",
                              "ProjectSettings.json: /speed: unknown settings key \"speed\""})
         EXPECT_NE(Find(r, line), -1) << line << " not in:\n" << r.out;
+}
+
+TEST(ZorvanAnalyticsTest, ListsTheLevelEventsWaitingInTheQueue) {
+    zorvan::test::TempDir data;
+    const std::string assets = std::string(ZORVAN_SOURCE_DIR) + "/Assets";
+    const Result none = Zorvan({"analytics", "--data", data.path()});
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_TRUE(Contains(none.out, "no analytics queue")) << none.out;
+
+    const Result play = Zorvan({"run", "--assets", assets, "--data", data.path(), "--playthrough", "--levels", "1", "--quiet"});
+    ASSERT_EQ(play.exitCode, 0) << play.out << play.err;
+    const Result listed = Zorvan({"analytics", "--data", data.path()});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    // The first level's start and completion, then the second level's start, in that order.
+    const std::vector<std::string> kinds = {"start    level0001", "complete level0001", "start    level0002"};
+    size_t at = 0;
+    for (auto& k : kinds) {
+        size_t found = listed.out.find(k, at);
+        ASSERT_NE(found, std::string::npos) << k << " missing or out of order in:\n" << listed.out;
+        at = found;
+    }
+    EXPECT_TRUE(Contains(listed.out, "3 events waiting to be sent")) << listed.out;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/TestWorld.h"
+#include "tests/support/ZorvanProcess.h"
 
 namespace {
 
@@ -37,13 +38,14 @@ const std::vector<Outcome>& Expected() {
     return table;
 }
 
+// One process run: its exit status and everything it printed.
 struct ProcessRun {
     int status = -1;
     std::string output;
 };
 
-ProcessRun RunOn(const std::string& assets, const std::string& args);
-ProcessRun RunZorvan(const std::string& args) { return RunOn(std::string(ZORVAN_SOURCE_DIR) + "/Assets", args); }
+ProcessRun RunOn(const std::string& assets, const std::vector<std::string>& args);
+ProcessRun RunShipped(const std::vector<std::string>& args) { return RunOn(std::string(ZORVAN_SOURCE_DIR) + "/Assets", args); }
 
 // "level <counter> <name>: <outcome>" lines, by level name.
 std::map<std::string, std::string> LevelLines(const std::string& output) {
@@ -77,7 +79,7 @@ TEST(ShippedLevels, EveryLevelInTheBuildListHasAnExpectedOutcome) {
 }
 
 TEST(ShippedLevels, SolutionsWinEveryLevelInOrder) {
-    ProcessRun r = RunZorvan("--playthrough --inputs solution --quiet");
+    ProcessRun r = RunShipped({"--playthrough", "--inputs", "solution", "--quiet"});
     ASSERT_EQ(r.status, 0) << r.output;
     auto lines = LevelLines(r.output);
     for (auto& e : Expected()) EXPECT_EQ(lines[e.level], e.whenSolved) << e.level << "\n" << r.output;
@@ -87,15 +89,15 @@ TEST(ShippedLevels, SolutionsWinEveryLevelInOrder) {
 }
 
 TEST(ShippedLevels, LosingInputsLoseEveryLevelForItsReason) {
-    ProcessRun r = RunZorvan("--playthrough --inputs losing --quiet");
+    ProcessRun r = RunShipped({"--playthrough", "--inputs", "losing", "--quiet"});
     ASSERT_EQ(r.status, 0) << r.output;
     auto lines = LevelLines(r.output);
     for (auto& e : Expected()) EXPECT_EQ(lines[e.level], e.whenLost) << e.level << "\n" << r.output;
 }
 
 TEST(ShippedLevels, APlaythroughIsTheSameRunTwice) {
-    ProcessRun a = RunZorvan("--playthrough --inputs solution --levels 3");
-    ProcessRun b = RunZorvan("--playthrough --inputs solution --levels 3");
+    ProcessRun a = RunShipped({"--playthrough", "--inputs", "solution", "--levels", "3"});
+    ProcessRun b = RunShipped({"--playthrough", "--inputs", "solution", "--levels", "3"});
     ASSERT_EQ(a.status, 0) << a.output;
     EXPECT_EQ(a.output, b.output);
 }
@@ -108,22 +110,17 @@ std::unique_ptr<zorvan::test::TempDir> AssetsWithTutorialSolution(const std::str
     return dir;
 }
 
-ProcessRun RunOn(const std::string& assets, const std::string& args) {
+ProcessRun RunOn(const std::string& assets, const std::vector<std::string>& args) {
     zorvan::test::TempDir data;
-    std::string cmd = std::string(ZORVAN_BINARY) + " run --assets " + assets + " --data " + data.path() + " " + args + " 2>&1";
-    ProcessRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
-    int raw = pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
+    std::vector<std::string> all = {"run", "--assets", assets, "--data", data.path()};
+    all.insert(all.end(), args.begin(), args.end());
+    auto r = zorvan::test::RunZorvan(all);
+    return {r.exitCode, r.out + r.err};
 }
 
 TEST(ShippedLevels, ASolutionThatLosesFailsTheRun) {
     auto assets = AssetsWithTutorialSolution("1.0  tap ui PlayButton\n");
-    ProcessRun r = RunOn(assets->path(), "--playthrough --inputs solution --levels 1 --quiet");
+    ProcessRun r = RunOn(assets->path(), {"--playthrough", "--inputs", "solution", "--levels", "1", "--quiet"});
     EXPECT_NE(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("level 1 Tutorial: lost: Player was defeated"), std::string::npos) << r.output;
 }
@@ -140,7 +137,7 @@ TEST(ShippedLevels, MalformedOrUnorderedInputFilesAreReportedWithTheirLine) {
     };
     for (auto& c : cases) {
         auto assets = AssetsWithTutorialSolution(c.file);
-        ProcessRun r = RunOn(assets->path(), "--playthrough --inputs solution --levels 1 --quiet");
+        ProcessRun r = RunOn(assets->path(), {"--playthrough", "--inputs", "solution", "--levels", "1", "--quiet"});
         EXPECT_NE(r.status, 0) << c.file;
         EXPECT_NE(r.output.find(c.expected), std::string::npos) << r.output;
     }
