@@ -48,6 +48,7 @@ struct CurrentLevel {
     std::string name;
     double openedAt = 0.0;
     double decidedAt = 0.0;
+    bool lost = false;
 };
 
 // A fresh store for a playthrough, so earlier progress on this machine does not skip levels.
@@ -163,9 +164,16 @@ PlaythroughResult RunPlaythrough(const RunOptions& o) {
 
     while (!stop && !rt->quitRequested) {
         rt->Step();
+        // A decided level whose successor never opens (or a start that opens nothing) ends the run.
+        const double since = level.decided ? rt->clock().time - level.decidedAt : rt->clock().time - level.openedAt;
+        if ((level.decided || !level.open) && since > kLevelTimeoutSeconds) {
+            std::fprintf(stderr, "zorvan: no level opened within %d s\n", static_cast<int>(kLevelTimeoutSeconds));
+            ++failures;
+            break;
+        }
         if (!level.open || level.decided) {
             // After a loss the level waits for a retry; a playthrough moves on to the next level.
-            if (level.decided && !expectWin && rt->clock().time - level.decidedAt > 1.5 && !stop) {
+            if (level.decided && level.lost && rt->clock().time - level.decidedAt > 1.5 && !stop) {
                 const int next = level.buildIndex == levelCount ? 1 : level.buildIndex + 1;
                 level.open = false;
                 SceneManager::LoadScene(next);
@@ -177,6 +185,7 @@ PlaythroughResult RunPlaythrough(const RunOptions& o) {
         if (gc->state == GameState::won) {
             report("won", expectWin);
         } else if (gc->state == GameState::lost) {
+            level.lost = true;
             report("lost: " + gc->loseDescription, !expectWin);
         } else if (rt->clock().time - level.openedAt > kLevelTimeoutSeconds) {
             report("lost: undecided after " + std::to_string(static_cast<int>(kLevelTimeoutSeconds)) + " s", false);

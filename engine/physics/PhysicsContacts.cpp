@@ -270,17 +270,16 @@ void PhysicsWorld::DiffAndDeliver(std::vector<Found>& found) {
 void PhysicsWorld::Deliver(const Event& e, bool sideA) {
     const ObjectId selfId = sideA ? e.key.a : e.key.b;
     const ObjectId otherId = sideA ? e.key.b : e.key.a;
-    // Anything may have changed since the last call: both colliders must still be the ones that
-    // touched (same enable epoch), and an enter must still be a touching pair.
+    // A contact of this step reaches both sides, whatever the first side's callback then did to
+    // the other collider (moved it through a portal, switched it off): both heard the same
+    // touch. Only the receiving collider must still be the one that touched (same enable epoch),
+    // and the other must still exist to be named.
     auto current = [&](Collider*& self, Collider*& other) {
         self = Find<Collider>(selfId);
         other = Find<Collider>(otherId);
         if (!self || !other || self->destroyed() || other->destroyed()) return false;
         const ColliderHandle* hs = self->handle();
-        const ColliderHandle* ho = other->handle();
-        if (!hs->wanted || !ho->wanted) return false;
-        if (hs->epoch != (sideA ? e.epochA : e.epochB) || ho->epoch != (sideA ? e.epochB : e.epochA)) return false;
-        return !e.enter || Touching(e.key);
+        return hs->wanted && hs->epoch == (sideA ? e.epochA : e.epochB);
     };
     Collider *self = nullptr, *other = nullptr;
     if (!current(self, other)) return;

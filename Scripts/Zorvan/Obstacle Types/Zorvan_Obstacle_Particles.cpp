@@ -62,6 +62,11 @@ void Zorvan_Obstacle_Particles::InteractWithPortal(Portal* portal) {
         instantiatedParticles->Play();
 }
 
+void Zorvan_Obstacle_Particles::OnDestroy() {
+    // The copy lives under the entry portal, which is kept across levels; it ends with its source.
+    if (instantiatedParticles) Destroy(instantiatedParticles->gameObject());
+}
+
 ParticleSystem* Zorvan_Obstacle_Particles::copyForTests() const { return instantiatedParticles.get(); }
 
 void Zorvan_Obstacle_Particles::Register() {

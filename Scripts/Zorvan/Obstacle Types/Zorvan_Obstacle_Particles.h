@@ -16,6 +16,7 @@ public:
     void Awake() override;
     void Update() override;
     void InteractWithPortal(Portal* portal) override;
+    void OnDestroy() override;
 
     engine::ParticleSystem* copyForTests() const;
 

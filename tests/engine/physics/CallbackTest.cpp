@@ -27,8 +27,11 @@ TEST(PhysicsCallback, ListenerRemovesTheOtherObject) {
         {"destroyed at once, crate first", false, Action::DestroyNow, {"crate: collision enter Ball", "ball: collision enter Crate"}},
         {"destroyed at frame end, ball first", true, Action::DestroyAtFrameEnd,
          {"ball: collision enter Crate", "ball2: collision enter Crate", "crate: collision enter Ball"}},
-        {"deactivated, ball first", true, Action::Deactivate, {"ball: collision enter Crate"}},
-        {"deactivated, crate first", false, Action::Deactivate, {"crate: collision enter Ball", "ball: collision enter Crate"}},
+        // A crate switched off still existed when the ball touched it: the ball's other listener
+        // hears the same touch; the crate's own side is gone with it.
+        {"deactivated, ball first", true, Action::Deactivate, {"ball: collision enter Crate", "ball2: collision enter Crate"}},
+        {"deactivated, crate first", false, Action::Deactivate,
+         {"crate: collision enter Ball", "ball: collision enter Crate", "ball2: collision enter Crate"}},
     };
     for (const RemovalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -51,7 +54,7 @@ TEST(PhysicsCallback, ListenerRemovesTheOtherObject) {
             }
         };
         Steps(w, 60);
-        // The second listener hears only while the crate is still there.
+        // The second listener hears while the crate still exists, whatever state it is in.
         EXPECT_EQ(log, c.expected);
         EXPECT_LT(ball->transform()->position().y, 0.0f) << "the ball falls on once the crate is gone";
         EXPECT_TRUE(Errors(w).empty());
@@ -115,8 +118,8 @@ TEST(PhysicsCallback, ListenerTeleportsThroughAPortal) {
     EXPECT_TRUE(Approximately(rb->velocity(), Vector3(5, 0, 0), 1e-4f));
 }
 
-// Re-arming a portal while its exits are being delivered drops the exits not yet delivered:
-// they belong to contacts the portal no longer has.
+// Re-arming the portal in its first listener drops the portal's own remaining exits (its contacts
+// start afresh), but the boxes still hear that they left it.
 TEST(PhysicsCallback, RearmingDuringAnExitDropsTheRemainingExits) {
     TestWorld w;
     Log log;
@@ -140,7 +143,7 @@ TEST(PhysicsCallback, RearmingDuringAnExitDropsTheRemainingExits) {
     x->transform()->set_position({-10, 0, 0});
     y->transform()->set_position({10, 0, 0});
     Steps(w, 3);
-    EXPECT_EQ(log, Log({"portal: trigger exit X"}));
+    EXPECT_EQ(log, Log({"portal: trigger exit X", "x: trigger exit Portal", "y: trigger exit Portal"}));
 }
 
 // Contacts nobody can hear are not kept; a listener added during one hears it begin at the next

@@ -118,9 +118,9 @@ TEST(PlayerAvatar, TouchingAnEnemysTriggerPlaysDangerBeforeTheBlow) {
     }
 }
 
-// For the lead: with the brute created first, its callback disables the reach before the hero's
-// side of the same contact is delivered, and the engine drops that side, so "Danger" never plays.
-TEST(PlayerAvatar, DISABLED_DangerDoesNotDependOnWhichSideOfTheContactIsHeardFirst) {
+// The brute's callback switches its reach off; the hero must still hear the same contact, or
+// "Danger" would depend on which of the two was created first.
+TEST(PlayerAvatar, DangerDoesNotDependOnWhichSideOfTheContactIsHeardFirst) {
     RunIntoTheBrute(false, "Enemy", true);
 }
 

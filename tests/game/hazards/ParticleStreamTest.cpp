@@ -67,7 +67,9 @@ TEST(ParticleStream, AnEmitterWithoutAUsableStartSpeedLogsInsteadOfDividingByZer
             lines += e.type == LogType::Error && e.message.find("'Jet'") != std::string::npos &&
                      e.message.find(c.says) != std::string::npos;
         EXPECT_EQ(lines, 1u);
-        if (auto* ps = level.Get<ParticleSystem>("Jet")) EXPECT_FLOAT_EQ(ps->main.startLifetime, 3.0f);
+        if (auto* ps = level.Get<ParticleSystem>("Jet")) {
+            EXPECT_FLOAT_EQ(ps->main.startLifetime, 3.0f) << "left as configured";
+        }
         level.Play();
         level.Frames(10);
         EXPECT_EQ(Streams().size(), 1u);
@@ -125,6 +127,23 @@ TEST(ParticleStream, TheCopyGoesWhenTheStreamLosesThePortalAndComesBackWithIt) {
     EXPECT_EQ(Streams().size(), 2u);
     ASSERT_NE(jet->copyForTests(), nullptr);
     EXPECT_LT(Vector3::Distance(jet->copyForTests()->transform()->position(), kB.position), 1e-4f);
+}
+
+// The copy hangs under the entry portal, which outlives every level: it must go with its emitter,
+// or a later level would carry a live flame (and its burn zone) wherever that portal is placed.
+TEST(ParticleStream, TheCopyDoesNotOutliveItsLevel) {
+    Level level(LevelScene(Json::array({Jet(10, 5)})));
+    ASSERT_TRUE(level.loaded());
+    level.PlacePortals(kA, kB);
+    auto* jet = level.Get<Zorvan_Obstacle_Particles>("Jet");
+    level.Play();
+    level.Frames(5);
+    ASSERT_NE(jet->copyForTests(), nullptr);
+    Ref<GameObject> copy(jet->copyForTests()->gameObject());
+    // The level going away destroys the emitter while the portals stay (and stay in its stream).
+    Object::Destroy(jet->gameObject());
+    level.Frames(3);
+    EXPECT_FALSE(copy) << "the copy survived its emitter under the kept portal";
 }
 
 TEST(ParticleStream, AnythingButAPortalInTheStreamLeavesItAsItIs) {

@@ -1,6 +1,7 @@
 // The sphere spawner over a whole run: when copies appear and how long each one lives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "Scripts/Zorvan/Obstacle Types/Zorvan_Obstacle_Physical.h"

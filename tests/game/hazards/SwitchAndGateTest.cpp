@@ -58,7 +58,9 @@ TEST(DestroyOnTouch, VanishesOnlyOnItsKindOfContactWhileTheLevelRuns) {
         }
         EXPECT_EQ(!sw->activeSelf(), c.vanishes);
         EXPECT_EQ(activeWhenRaised.size(), c.vanishes ? 1u : 0u);
-        if (!activeWhenRaised.empty()) EXPECT_TRUE(activeWhenRaised[0]) << "the event comes before the object goes";
+        if (!activeWhenRaised.empty()) {
+            EXPECT_TRUE(activeWhenRaised[0]) << "the event comes before the object goes";
+        }
         EXPECT_NE(level.Find("Switch"), nullptr) << "deactivated, not destroyed";
     }
 }
