@@ -1,7 +1,8 @@
 // Frame time of the desktop renderer at the phone's 540x960 on whatever GL the machine has
 // (Mesa's llvmpipe software rasteriser on CI and the dev boxes): ~200 lit, shadowed primitives
 // with a little UI, alone and with 500 live particles, with and without 4x multisampling and the
-// shadow map.
+// shadow map; and a shipped level, mid-play after its solution's Play press, with and without 500
+// extra particles.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -100,7 +101,41 @@ void RunFrames(benchmark::State& state, int particles) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The level as shipped (its own light, shadows and UI), a second after its solution presses Play.
+void RunLevel(benchmark::State& state, const std::string& level, int particles) {
+    zorvan::RegisterGameTypes();
+    gl::SessionOptions o;
+    o.assetsDir = std::string(ZORVAN_SOURCE_DIR) + "/Assets";
+    o.msaaSamples = static_cast<int>(state.range(0));
+    std::string error;
+    auto session = gl::OffscreenSession::Open(o, error);
+    if (!session) {
+        state.SkipWithError(("no GL: " + error).c_str());
+        return;
+    }
+    if (!session->LoadScene(level, error) ||
+        !session->PlayInput(o.assetsDir + "/Solutions/" + level + ".solution.txt", error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    session->Advance(7.5);  // Play is pressed at 6.5 s
+    if (particles > 0) AddParticles(particles);
+    session->Capture();
+    for (auto _ : state) {
+        session->renderer().RequestDraw();
+        session->runtime().Step();
+        glFinish();
+    }
+    const auto& stats = session->renderer().lastStats();
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["meshes"] = stats.meshes;
+    state.counters["particles"] = stats.particles;
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void BM_Frame200Primitives(benchmark::State& state) { RunFrames(state, 0); }
+void BM_FlameLevel(benchmark::State& state) { RunLevel(state, "Flame", 0); }
+void BM_FlameLevelAnd500Particles(benchmark::State& state) { RunLevel(state, "Flame", 500); }
 void BM_Frame200PrimitivesAnd500Particles(benchmark::State& state) { RunFrames(state, 500); }
 
 BENCHMARK(BM_Frame200Primitives)
@@ -113,6 +148,8 @@ BENCHMARK(BM_Frame200PrimitivesAnd500Particles)
     ->ArgsProduct({{0, 4}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_FlameLevel)->ArgNames({"msaa"})->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FlameLevelAnd500Particles)->ArgNames({"msaa"})->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
