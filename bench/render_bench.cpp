@@ -73,6 +73,19 @@ void AddParticles(int count) {
     ps->Emit(count);
 }
 
+void DrawFrames(benchmark::State& state, gl::OffscreenSession& session) {
+    for (auto _ : state) {
+        session.renderer().RequestDraw();
+        session.runtime().Step();
+        glFinish();  // a software rasteriser works on flush: count the pixels, not just the calls
+    }
+    const auto& stats = session.renderer().lastStats();
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["meshes"] = stats.meshes;
+    state.counters["particles"] = stats.particles;
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void RunFrames(benchmark::State& state, int particles) {
     zorvan::RegisterGameTypes();
     const std::string assets = (std::filesystem::temp_directory_path() / "zorvan-render-bench").string();
@@ -89,16 +102,7 @@ void RunFrames(benchmark::State& state, int particles) {
     BuildScene(200, state.range(1) != 0);
     if (particles > 0) AddParticles(particles);
     session->Capture();  // uploads meshes, textures and the font atlas
-    for (auto _ : state) {
-        session->renderer().RequestDraw();
-        session->runtime().Step();
-        glFinish();  // a software rasteriser works on flush: count the pixels, not just the calls
-    }
-    const auto& stats = session->renderer().lastStats();
-    state.counters["draw_calls"] = stats.drawCalls;
-    state.counters["meshes"] = stats.meshes;
-    state.counters["particles"] = stats.particles;
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    DrawFrames(state, *session);
 }
 
 // The level as shipped (its own light, shadows and UI), a second after its solution presses Play.
@@ -121,16 +125,7 @@ void RunLevel(benchmark::State& state, const std::string& level, int particles) 
     session->Advance(7.5);  // Play is pressed at 6.5 s
     if (particles > 0) AddParticles(particles);
     session->Capture();
-    for (auto _ : state) {
-        session->renderer().RequestDraw();
-        session->runtime().Step();
-        glFinish();
-    }
-    const auto& stats = session->renderer().lastStats();
-    state.counters["draw_calls"] = stats.drawCalls;
-    state.counters["meshes"] = stats.meshes;
-    state.counters["particles"] = stats.particles;
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    DrawFrames(state, *session);
 }
 
 void BM_Frame200Primitives(benchmark::State& state) { RunFrames(state, 0); }

@@ -104,15 +104,28 @@ TEST(ParticleStream, APortalInTheStreamStartsOneCopyAtTheTwin) {
     EXPECT_EQ(jet->lastPortalForTests(), level.portalB());
 }
 
+// A jet streaming into portal A a few frames after Play, and the copy portal B gives out.
+struct StreamingJet {
+    Level level{LevelScene(Json::array({Jet(10, 5)}))};
+    Zorvan_Obstacle_Particles* jet = nullptr;
+    Ref<GameObject> copy;
+    StreamingJet() {
+        if (!level.loaded()) return;
+        level.PlacePortals(kA, kB);
+        jet = level.Get<Zorvan_Obstacle_Particles>("Jet");
+        level.Play();
+        level.Frames(5);
+        if (jet->copyForTests()) copy = Ref<GameObject>(jet->copyForTests()->gameObject());
+    }
+};
+
 TEST(ParticleStream, TheCopyGoesWhenTheStreamLosesThePortalAndComesBackWithIt) {
-    Level level(LevelScene(Json::array({Jet(10, 5)})));
-    ASSERT_TRUE(level.loaded());
-    level.PlacePortals(kA, kB);
-    auto* jet = level.Get<Zorvan_Obstacle_Particles>("Jet");
-    level.Play();
-    level.Frames(5);
-    ASSERT_NE(jet->copyForTests(), nullptr);
-    Ref<GameObject> firstCopy(jet->copyForTests()->gameObject());
+    StreamingJet s;
+    ASSERT_TRUE(s.level.loaded());
+    ASSERT_TRUE(s.copy);
+    Level& level = s.level;
+    auto* jet = s.jet;
+    Ref<GameObject> firstCopy = s.copy;
 
     level.portalA()->Move({3, 9, 0});
     level.Frames(1);
@@ -132,18 +145,13 @@ TEST(ParticleStream, TheCopyGoesWhenTheStreamLosesThePortalAndComesBackWithIt) {
 // The copy hangs under the entry portal, which outlives every level: it must go with its emitter,
 // or a later level would carry a live flame (and its burn zone) wherever that portal is placed.
 TEST(ParticleStream, TheCopyDoesNotOutliveItsLevel) {
-    Level level(LevelScene(Json::array({Jet(10, 5)})));
-    ASSERT_TRUE(level.loaded());
-    level.PlacePortals(kA, kB);
-    auto* jet = level.Get<Zorvan_Obstacle_Particles>("Jet");
-    level.Play();
-    level.Frames(5);
-    ASSERT_NE(jet->copyForTests(), nullptr);
-    Ref<GameObject> copy(jet->copyForTests()->gameObject());
+    StreamingJet s;
+    ASSERT_TRUE(s.level.loaded());
+    ASSERT_TRUE(s.copy);
     // The level going away destroys the emitter while the portals stay (and stay in its stream).
-    Object::Destroy(jet->gameObject());
-    level.Frames(3);
-    EXPECT_FALSE(copy) << "the copy survived its emitter under the kept portal";
+    Object::Destroy(s.jet->gameObject());
+    s.level.Frames(3);
+    EXPECT_FALSE(s.copy) << "the copy survived its emitter under the kept portal";
 }
 
 TEST(ParticleStream, AnythingButAPortalInTheStreamLeavesItAsItIs) {
