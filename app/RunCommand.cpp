@@ -45,14 +45,7 @@ int RunCommand(const RunOptions& o) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 2;
         }
-        auto* player = rt->module<InputScriptPlayer>();
-        player->onError = [](const std::string& e) { Debug::LogError(e); };
-        player->onApplicationEvent = [&rt](const ScriptEvent& e) {
-            if (e.kind == ScriptEvent::Kind::Pause) Application::NotifyPause(true);
-            if (e.kind == ScriptEvent::Kind::Resume) Application::NotifyPause(false);
-            if (e.kind == ScriptEvent::Kind::Quit) Application::Quit(0);
-        };
-        player->Play(std::move(script));
+        rt->module<InputScriptPlayer>()->Play(std::move(script));
     }
 
     if (o.frames) {

@@ -5,6 +5,7 @@
 
 #include "engine/animation/AnimationSetup.h"
 #include "engine/animation/AnimationSystem.h"
+#include "engine/core/Log.h"
 #include "engine/core/reflection/TypeBuilder.h"
 #include "engine/fx/FxSetup.h"
 #include "engine/ik/IkSetup.h"
@@ -85,7 +86,15 @@ std::unique_ptr<Runtime> CreateRuntime(const HostOptions& options, ContentErrors
     rt->AddModule(std::make_unique<PrefsStore>((std::filesystem::path(dataDir) / "prefs.sqlite").string()));
     auto& input = rt->AddModule(std::make_unique<InputState>());
     input.screenSize = Vector2(static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight));
-    rt->AddModule(std::make_unique<InputScriptPlayer>(input));
+    auto& player = rt->AddModule(std::make_unique<InputScriptPlayer>(input));
+    // Scripted faults go to the log, and scripted pause/resume/quit reach the application as a
+    // device's would; commands that count or ignore them replace these.
+    player.onError = [](const std::string& e) { Debug::LogError(e); };
+    player.onApplicationEvent = [](const ScriptEvent& e) {
+        if (e.kind == ScriptEvent::Kind::Pause) Application::NotifyPause(true);
+        if (e.kind == ScriptEvent::Kind::Resume) Application::NotifyPause(false);
+        if (e.kind == ScriptEvent::Kind::Quit) Application::Quit(0);
+    };
     InstallPlatform(*rt);
     InstallPhysics(*rt);
     InstallAnimation(*rt);

@@ -10,8 +10,6 @@
 #include "engine/core/Runtime.h"
 #include "engine/host/Host.h"
 #include "engine/input/InputScript.h"
-#include "engine/platform/Application.h"
-#include "engine/render/components/Camera.h"
 #include "engine/render/gl/SceneStart.h"
 
 namespace engine::gl {
@@ -88,23 +86,7 @@ bool OffscreenSession::LoadScene(const std::string& name, std::string& error) {
 bool OffscreenSession::PlayInput(const std::string& file, std::string& error) {
     InputScript script;
     if (!LoadInputScript(file, script, error)) return false;
-    auto* player = runtime_->module<InputScriptPlayer>();
-    player->onError = [](const std::string& e) { Debug::LogError(e); };
-    // "world X Y Z" points are where the main camera shows them, as a player would tap.
-    if (!player->worldToScreen)
-        player->worldToScreen = [](Vector3 world) -> std::optional<Vector2> {
-            const Camera* cam = Camera::main();
-            if (!cam) return std::nullopt;
-            const Vector3 s = cam->WorldToScreenPoint(world);
-            if (s.z <= 0.0f) return std::nullopt;
-            return Vector2(s.x, s.y);
-        };
-    player->onApplicationEvent = [](const ScriptEvent& e) {
-        if (e.kind == ScriptEvent::Kind::Pause) Application::NotifyPause(true);
-        if (e.kind == ScriptEvent::Kind::Resume) Application::NotifyPause(false);
-        if (e.kind == ScriptEvent::Kind::Quit) Application::Quit(0);
-    };
-    player->Play(std::move(script));
+    runtime_->module<InputScriptPlayer>()->Play(std::move(script));
     return true;
 }
 

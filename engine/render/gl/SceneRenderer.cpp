@@ -390,6 +390,19 @@ void SceneRenderer::DrawMesh(const MeshDraw& d, const std::string& assetsRoot, F
     ++stats.meshes;
 }
 
+// Lines and trails: a camera-facing ribbon through the points, in the owner's material.
+void SceneRenderer::DrawFacingStrip(const std::vector<StripPoint>& points, const ViewPoint& view, const Renderer& owner,
+                                    const Matrix4x4& viewProj, const std::string& assetsRoot, FrameStats& stats) {
+    StripMesh mesh;
+    AppendFacingStrip(points, view, mesh);
+    const SurfaceLook look = LookOf(owner.renderMaterial());
+    Color tint = look.color;
+    tint.a = look.alpha;
+    glDepthMask(GL_FALSE);
+    DrawStrip(mesh, viewProj, textures_.Get(look.texture, assetsRoot, UserOf(&owner, owner.renderMaterial())), tint, look.progress,
+              look.additive, stats);
+}
+
 void SceneRenderer::DrawStrip(const StripMesh& mesh, const Matrix4x4& mvp, GLuint texture, const Color& tint, float progress,
                               bool additive, FrameStats& stats) {
     if (mesh.empty()) return;
@@ -538,14 +551,7 @@ void SceneRenderer::RenderCamera(Scene& s, Camera* cam, int width, int height, c
                                    pts.push_back({lr->GetWorldPosition(i), lr->WidthAt(t), lr->ColorAt(t), t});
                                }
                                if (lr->loop) pts.push_back({lr->GetWorldPosition(0), lr->WidthAt(1.0f), lr->ColorAt(1.0f), 1.0f});
-                               StripMesh mesh;
-                               AppendFacingStrip(pts, vp, mesh);
-                               const SurfaceLook look = LookOf(lr->renderMaterial());
-                               Color tint = look.color;
-                               tint.a = look.alpha;
-                               glDepthMask(GL_FALSE);
-                               DrawStrip(mesh, viewProj, textures_.Get(look.texture, assetsRoot, UserOf(lr, lr->renderMaterial())), tint,
-                                         look.progress, look.additive, stats);
+                               DrawFacingStrip(pts, vp, *lr, viewProj, assetsRoot, stats);
                            }});
     }
 
@@ -567,14 +573,7 @@ void SceneRenderer::RenderCamera(Scene& s, Camera* cam, int width, int height, c
                                    const float t = len.back() > 0 ? len[i] / len.back() : static_cast<float>(i) / (at.size() - 1);
                                    pts.push_back({at[i], tr->WidthAt(t), tr->ColorAt(t), t});
                                }
-                               StripMesh mesh;
-                               AppendFacingStrip(pts, vp, mesh);
-                               const SurfaceLook look = LookOf(tr->renderMaterial());
-                               Color tint = look.color;
-                               tint.a = look.alpha;
-                               glDepthMask(GL_FALSE);
-                               DrawStrip(mesh, viewProj, textures_.Get(look.texture, assetsRoot, UserOf(tr, tr->renderMaterial())), tint,
-                                         look.progress, look.additive, stats);
+                               DrawFacingStrip(pts, vp, *tr, viewProj, assetsRoot, stats);
                            }});
     }
 

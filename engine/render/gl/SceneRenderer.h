@@ -75,6 +75,8 @@ private:
     void DrawMesh(const MeshDraw& d, const std::string& assetsRoot, FrameStats& stats);
     void DrawStrip(const StripMesh& mesh, const Matrix4x4& mvp, GLuint texture, const Color& tint, float progress, bool additive,
                    FrameStats& stats);
+    void DrawFacingStrip(const std::vector<StripPoint>& points, const ViewPoint& view, const Renderer& owner,
+                         const Matrix4x4& viewProj, const std::string& assetsRoot, FrameStats& stats);
     void DrawSky(const Color& horizon);
 
     GlProgram lit_, depth_, strip_, sky_;

@@ -125,6 +125,21 @@ TEST(ShippedLevels, ASolutionThatLosesFailsTheRun) {
     EXPECT_NE(r.output.find("level 1 Tutorial: lost: Player was defeated"), std::string::npos) << r.output;
 }
 
+// A scripted pause saves as the device's would, and a scripted quit saves and ends the run early.
+TEST(ShippedLevels, ScriptedPauseAndQuitReachTheGame) {
+    zorvan::test::TempDir dir;
+    const std::string input = dir.path() + "/pause-quit.txt";
+    std::ofstream(input) << "1.0 pause\n1.5 resume\n2.0 quit\n";
+    ProcessRun r = RunShipped({"--scene", "Tutorial", "--seconds", "5", "--input", input});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("[    1.000] level counter and index saved : 1 1"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("[    2.000] level counter and index saved : 1 1"), std::string::npos) << r.output;
+    // A run that went on to its 5 s would save once more as it ends.
+    size_t saves = 0;
+    for (size_t at = r.output.find("index saved"); at != std::string::npos; at = r.output.find("index saved", at + 1)) ++saves;
+    EXPECT_EQ(saves, 2u) << r.output;
+}
+
 TEST(ShippedLevels, MalformedOrUnorderedInputFilesAreReportedWithTheirLine) {
     struct Case {
         const char* file;
