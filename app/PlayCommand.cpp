@@ -6,7 +6,7 @@
 
 #ifdef ZORVAN_HAS_RENDER
 #include "Scripts/GameTypes.h"
-#include "engine/render/gl/PlayWindow.h"
+#include "engine/render/PlayWindow.h"
 #endif
 
 namespace zorvan::app {

@@ -8,7 +8,7 @@
 #include "Scripts/GameTypes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/render/gl/OffscreenSession.h"
+#include "engine/render/OffscreenSession.h"
 #endif
 
 namespace zorvan::app {

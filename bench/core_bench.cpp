@@ -17,7 +17,7 @@
 #include "engine/core/reflection/TypeBuilder.h"
 #include "engine/host/Host.h"
 #include "engine/scene/AssetDatabase.h"
-#include "engine/scene/JsonFile.h"
+#include "engine/scene/internal/JsonFile.h"
 #include "engine/scene/SceneManager.h"
 
 using namespace engine;

@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/reflection/TypeBuilder.h"
 #include "engine/fx/LineRenderer.h"
-#include "engine/render/components/Material.h"
+#include "engine/view/Material.h"
 
 using namespace engine;
 

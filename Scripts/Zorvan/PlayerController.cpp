@@ -13,7 +13,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Vibration.h"
-#include "engine/render/components/Camera.h"
+#include "engine/view/Camera.h"
 #include "engine/ui/EventSystem.h"
 
 using namespace engine;

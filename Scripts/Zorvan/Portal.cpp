@@ -13,8 +13,8 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/input/InputState.h"
 #include "engine/physics/Collider.h"
-#include "engine/render/components/Camera.h"
-#include "engine/render/components/Renderer.h"
+#include "engine/view/Camera.h"
+#include "engine/view/Renderer.h"
 
 using namespace engine;
 

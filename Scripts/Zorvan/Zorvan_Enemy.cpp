@@ -10,8 +10,8 @@
 #include "engine/core/reflection/TypeBuilder.h"
 #include "engine/ik/AimSolver.h"
 #include "engine/physics/Collider.h"
-#include "engine/render/components/Material.h"
-#include "engine/render/components/Renderer.h"
+#include "engine/view/Material.h"
+#include "engine/view/Renderer.h"
 
 using namespace engine;
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/animation/AnimationSystem.h"
-#include "engine/core/CallbackGuard.h"
+#include "engine/animation/internal/AnimationSystem.h"
+#include "engine/core/internal/CallbackGuard.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/ObjectTable.h"
+#include "engine/core/internal/ObjectTable.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/core/math/Mathf.h"

@@ -6,7 +6,7 @@
 #include <typeindex>
 #include <vector>
 
-#include "engine/core/CallbackGuard.h"
+#include "engine/core/internal/CallbackGuard.h"
 #include "engine/core/Ref.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "engine/core/Object.h"
 
-#include "engine/core/Cloner.h"
+#include "engine/core/internal/Cloner.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/core/ObjectTable.h"
+#include "engine/core/internal/ObjectTable.h"
 
 namespace engine {
 

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "engine/core/Clock.h"
-#include "engine/core/InvokeScheduler.h"
-#include "engine/core/Lifecycle.h"
+#include "engine/core/internal/InvokeScheduler.h"
+#include "engine/core/internal/Lifecycle.h"
 #include "engine/core/Log.h"
-#include "engine/core/ObjectTable.h"
+#include "engine/core/internal/ObjectTable.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Random.h"
-#include "engine/core/RoutineScheduler.h"
+#include "engine/core/internal/RoutineScheduler.h"
 #include "engine/core/RuntimeModule.h"
-#include "engine/core/World.h"
+#include "engine/core/internal/World.h"
 
 namespace engine {
 

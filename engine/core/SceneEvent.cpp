@@ -1,6 +1,6 @@
 #include "engine/core/SceneEvent.h"
 
-#include "engine/core/CallbackGuard.h"
+#include "engine/core/internal/CallbackGuard.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/reflection/TypeRegistry.h"

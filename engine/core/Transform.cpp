@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/CallbackGuard.h"
+#include "engine/core/internal/CallbackGuard.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Runtime.h"
-#include "engine/fx/FxSystem.h"
+#include "engine/fx/internal/FxSystem.h"
 #include "engine/scene/AssetDatabase.h"
 
 namespace engine {

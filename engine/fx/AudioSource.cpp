@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/reflection/TypeBuilder.h"
-#include "engine/fx/AudioPlayLog.h"
+#include "engine/fx/internal/AudioPlayLog.h"
 
 namespace engine {
 

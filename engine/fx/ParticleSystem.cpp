@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/CallbackGuard.h"
+#include "engine/core/internal/CallbackGuard.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/reflection/TypeBuilder.h"
-#include "engine/fx/FxSystem.h"
+#include "engine/fx/internal/FxSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 

@@ -12,7 +12,7 @@
 #include "engine/core/math/Matrix4x4.h"
 #include "engine/core/math/Vector3.h"
 #include "engine/core/reflection/EnumNames.h"
-#include "engine/render/components/StructFields.h"
+#include "engine/core/reflection/StructFields.h"
 
 namespace engine {
 

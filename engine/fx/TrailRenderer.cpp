@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/reflection/TypeBuilder.h"
-#include "engine/fx/FxSystem.h"
+#include "engine/fx/internal/FxSystem.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 
 #include "engine/core/math/Color.h"
 #include "engine/core/math/Vector3.h"
-#include "engine/render/components/Renderer.h"
+#include "engine/view/Renderer.h"
 
 namespace engine {
 

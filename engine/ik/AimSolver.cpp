@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/core/CallbackGuard.h"
+#include "engine/core/internal/CallbackGuard.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/reflection/TypeBuilder.h"
-#include "engine/ik/IkModule.h"
+#include "engine/ik/internal/IkModule.h"
 
 namespace engine {
 

@@ -3,9 +3,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/reflection/TypeBuilder.h"
-#include "engine/physics/PhysicsInternal.h"
-#include "engine/physics/PhysicsShapes.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/internal/PhysicsInternal.h"
+#include "engine/physics/internal/PhysicsShapes.h"
+#include "engine/physics/internal/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {

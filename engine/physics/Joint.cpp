@@ -1,9 +1,9 @@
 #include "engine/physics/Joint.h"
 
 #include "engine/core/reflection/TypeBuilder.h"
-#include "engine/physics/PhysicsFields.h"
-#include "engine/physics/PhysicsInternal.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/internal/PhysicsFields.h"
+#include "engine/physics/internal/PhysicsInternal.h"
+#include "engine/physics/internal/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {

@@ -7,10 +7,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/reflection/TypeBuilder.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsFields.h"
-#include "engine/physics/PhysicsInternal.h"
-#include "engine/physics/PhysicsShapes.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/internal/PhysicsFields.h"
+#include "engine/physics/internal/PhysicsInternal.h"
+#include "engine/physics/internal/PhysicsShapes.h"
+#include "engine/physics/internal/PhysicsWorld.h"
 
 namespace engine {
 

@@ -6,15 +6,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/CallbackGuard.h"
+#include "engine/core/internal/CallbackGuard.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/reflection/TypeBuilder.h"
 #include "engine/physics/Physics.h"
 #include "engine/puppet/MuscleHitReceiver.h"
-#include "engine/puppet/PuppetMath.h"
-#include "engine/puppet/PuppetSystem.h"
+#include "engine/puppet/internal/PuppetMath.h"
+#include "engine/puppet/internal/PuppetSystem.h"
 
 namespace engine {
 

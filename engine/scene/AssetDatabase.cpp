@@ -5,7 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
-#include "engine/scene/JsonFile.h"
+#include "engine/scene/internal/JsonFile.h"
 #include "engine/scene/SceneReader.h"
 
 namespace fs = std::filesystem;

@@ -4,8 +4,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/reflection/TypeBuilder.h"
-#include "engine/ui/UiLayout.h"
-#include "engine/ui/UiSystem.h"
+#include "engine/ui/internal/UiLayout.h"
+#include "engine/ui/internal/UiSystem.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/reflection/TypeBuilder.h"
 #include "engine/ui/PointerEvents.h"
-#include "engine/ui/UiSystem.h"
+#include "engine/ui/internal/UiSystem.h"
 
 namespace engine {
 

@@ -10,7 +10,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/reflection/TypeBuilder.h"
-#include "tests/support/TestWorld.h"
+#include "tests/support/engine/TestWorld.h"
 
 namespace anim_test {
 

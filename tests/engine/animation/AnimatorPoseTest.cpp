@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/animation/AnimationSystem.h"
+#include "engine/animation/internal/AnimationSystem.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "tests/engine/animation/AnimationTestSupport.h"

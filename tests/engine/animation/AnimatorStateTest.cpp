@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/animation/AnimationSystem.h"
+#include "engine/animation/internal/AnimationSystem.h"
 #include "engine/core/SceneEvent.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
-#include "tests/support/TestWorld.h"
+#include "tests/support/engine/TestWorld.h"
 
 using namespace engine;
 

@@ -6,10 +6,10 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/fx/AudioClip.h"
-#include "engine/fx/AudioPlayLog.h"
+#include "engine/fx/internal/AudioPlayLog.h"
 #include "engine/fx/AudioSource.h"
 #include "engine/scene/SceneManager.h"
-#include "tests/support/TestWorld.h"
+#include "tests/support/engine/TestWorld.h"
 
 using namespace engine;
 using zorvan::test::TempDir;

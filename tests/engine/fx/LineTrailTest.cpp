@@ -6,7 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/fx/LineRenderer.h"
 #include "engine/fx/TrailRenderer.h"
-#include "tests/support/TestWorld.h"
+#include "tests/support/engine/TestWorld.h"
 
 using namespace engine;
 using zorvan::test::TestWorld;

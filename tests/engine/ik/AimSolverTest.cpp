@@ -7,7 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ik/AimSolver.h"
 #include "engine/scene/SceneManager.h"
-#include "tests/support/TestWorld.h"
+#include "tests/support/engine/TestWorld.h"
 
 using namespace engine;
 using zorvan::test::TempDir;

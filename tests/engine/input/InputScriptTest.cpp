@@ -11,7 +11,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/input/InputState.h"
 #include "tests/engine/core/CoreTestTypes.h"
-#include "tests/support/TestWorld.h"
+#include "tests/support/engine/TestWorld.h"
 
 using namespace engine;
 using zorvan::test::Hook;

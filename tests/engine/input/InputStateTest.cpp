@@ -7,7 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/input/InputState.h"
 #include "tests/engine/core/CoreTestTypes.h"
-#include "tests/support/TestWorld.h"
+#include "tests/support/engine/TestWorld.h"
 
 using namespace engine;
 using zorvan::test::Hook;

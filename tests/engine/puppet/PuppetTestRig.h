@@ -8,8 +8,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/puppet/MuscleHitReceiver.h"
 #include "engine/puppet/Puppet.h"
-#include "engine/puppet/PuppetRig.h"
-#include "tests/support/TestWorld.h"
+#include "engine/puppet/internal/PuppetRig.h"
+#include "tests/support/engine/TestWorld.h"
 
 namespace zorvan::test::puppet {
 

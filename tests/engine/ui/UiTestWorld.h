@@ -10,8 +10,8 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UiLayout.h"
-#include "tests/support/TestWorld.h"
+#include "engine/ui/internal/UiLayout.h"
+#include "tests/support/engine/TestWorld.h"
 
 namespace zorvan::test::ui {
 

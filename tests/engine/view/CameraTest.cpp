@@ -6,8 +6,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/input/InputState.h"
-#include "engine/render/components/Camera.h"
-#include "tests/support/TestWorld.h"
+#include "engine/view/Camera.h"
+#include "tests/support/engine/TestWorld.h"
 
 using namespace engine;
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
-#include "engine/render/components/Light.h"
-#include "engine/render/components/Renderer.h"
+#include "engine/view/Light.h"
+#include "engine/view/Renderer.h"
 #include "engine/scene/SceneManager.h"
-#include "tests/support/TestWorld.h"
+#include "tests/support/engine/TestWorld.h"
 
 using namespace engine;
 using zorvan::test::TempDir;

@@ -7,7 +7,7 @@
 #include "Scripts/HitEnforceGroup.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/Runtime.h"
-#include "engine/fx/AudioPlayLog.h"
+#include "engine/fx/internal/AudioPlayLog.h"
 #include "engine/fx/AudioSource.h"
 #include "engine/platform/Vibration.h"
 #include "engine/puppet/Puppet.h"

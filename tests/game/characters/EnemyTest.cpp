@@ -4,8 +4,8 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/Runtime.h"
 #include "engine/ik/AimSolver.h"
-#include "engine/render/components/Material.h"
-#include "engine/render/components/Renderer.h"
+#include "engine/view/Material.h"
+#include "engine/view/Renderer.h"
 #include "tests/game/hazards/PlayLevel.h"
 
 using namespace engine;

@@ -26,10 +26,10 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/PrefsStore.h"
 #include "engine/platform/Vibration.h"
-#include "engine/render/components/Camera.h"
+#include "engine/view/Camera.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Graphic.h"
-#include "tests/support/TestWorld.h"
+#include "tests/support/engine/TestWorld.h"
 
 namespace zorvan::test::flow {
 

@@ -20,7 +20,7 @@
 #include "engine/core/math/Vector3.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "tests/support/TestWorld.h"
+#include "tests/support/engine/TestWorld.h"
 
 namespace zorvan::test::play {
 

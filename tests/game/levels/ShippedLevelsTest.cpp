@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/support/TestWorld.h"
-#include "tests/support/ZorvanProcess.h"
+#include "tests/support/engine/TestWorld.h"
+#include "tests/support/engine/ZorvanProcess.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "Scripts/Zorvan/LaserLine.h"
-#include "engine/fx/AudioPlayLog.h"
+#include "engine/fx/internal/AudioPlayLog.h"
 #include "engine/fx/AudioSource.h"
 #include "engine/fx/LineRenderer.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/components/Material.h"
+#include "engine/view/Material.h"
 #include "tests/game/flow/FlowWorld.h"
 
 namespace zorvan::test::flow {

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "Scripts/Zorvan/LaserLine.h"
-#include "engine/render/components/Renderer.h"
+#include "engine/view/Renderer.h"
 #include "tests/game/flow/FlowWorld.h"
 
 namespace zorvan::test::flow {

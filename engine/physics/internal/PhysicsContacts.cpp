@@ -1,0 +1,322 @@
+// Contacts: which collider pairs touch after a step, what changed since the last one, and the
+// callbacks that tell the game.
+#include <algorithm>
+
+#include "engine/core/internal/CallbackGuard.h"
+#include "engine/core/internal/ObjectTable.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/internal/PhysicsBullet.h"
+#include "engine/physics/internal/PhysicsInternal.h"
+#include "engine/physics/internal/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+namespace {
+
+// Solid colliders count as touching a little before they meet, like a contact offset.
+constexpr float kContactOffset = 0.01f;
+
+bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1, int, int) {
+    cp.m_index0 = CompoundChildOf(w0);
+    cp.m_index1 = CompoundChildOf(w1);
+    return false;
+}
+
+btScalar AverageFriction(const btCollisionObject* a, const btCollisionObject* b) { return (a->getFriction() + b->getFriction()) * 0.5f; }
+btScalar AverageRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    return (a->getRestitution() + b->getRestitution()) * 0.5f;
+}
+
+template <class C>
+C* Find(ObjectId id) {
+    return dynamic_cast<C*>(detail::FindObject(id));
+}
+
+struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
+    SweepCallback(const PhysicsWorld& w, const ColliderHandle* self, const BodyHandle* body) : world(w), self(self), body(body) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const int tag = o->getUserIndex();
+        if (tag == kProxyNone || world.BodyOfObject(o) == body) return false;
+        if (self->isTriggerNow) return true;
+        return tag == kProxyCollider && static_cast<const ColliderHandle*>(o->getUserPointer())->isTriggerNow;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+        const int child = r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart == -1 ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderHandle* c = world.ColliderOf(r.m_hitCollisionObject, child);
+        if (c && c != self && (self->isTriggerNow || c->isTriggerNow) && world.PairAllowed(self, c)) hits.push_back(c);
+        return m_closestHitFraction;  // every crossing counts, not only the first
+    }
+
+    const PhysicsWorld& world;
+    const ColliderHandle* self;
+    const BodyHandle* body;
+    std::vector<ColliderHandle*> hits;
+};
+
+}  // namespace
+
+void InstallBulletCallbacks() {
+    gContactAddedCallback = ContactAdded;
+    gCalculateCombinedFrictionCallback = AverageFriction;
+    gCalculateCombinedRestitutionCallback = AverageRestitution;
+}
+
+int CompoundChildOf(const btCollisionObjectWrapper* w) {
+    for (; w; w = w->m_parent) {
+        const int u = w->getCollisionShape()->getUserIndex();
+        if (u >= 1) return u - 1;
+    }
+    return -1;
+}
+
+struct PhysicsWorld::Event {
+    struct Point {
+        Vector3 point, normal;  // normal toward collider a
+        float separation;
+    };
+    bool enter = false;
+    ContactKey key;
+    uint32_t epochA = 0, epochB = 0;
+    std::vector<Point> points;
+    Vector3 velocityA, velocityB, impulseA;
+};
+
+void PhysicsWorld::FindContacts(std::vector<Found>& out) {
+    btDispatcher& d = bt_->dispatcher;
+    const int n = d.getNumManifolds();
+    out.reserve(out.size() + static_cast<size_t>(n));
+    auto add = [&](const ColliderHandle* c0, const ColliderHandle* c1, bool trigger, const btPersistentManifold* m) {
+        const bool zeroFirst = c0->id < c1->id;
+        Found f;
+        f.key = ContactKey{zeroFirst ? c0->id : c1->id, zeroFirst ? c1->id : c0->id, trigger};
+        f.ha = zeroFirst ? c0 : c1;
+        f.hb = zeroFirst ? c1 : c0;
+        f.manifold = m;
+        f.aIsBody0 = zeroFirst;
+        out.push_back(f);
+    };
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+        const int count = m->getNumContacts();
+        if (count == 0) continue;
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        if (o0->getUserIndex() == kProxyNone || o1->getUserIndex() == kProxyNone) continue;
+        const bool trigger = ((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+        // A persistent manifold keeps a point that moved deeper along its normal, which is what a
+        // body passing right through a thin trigger looks like. Triggers need no contact history,
+        // so their points are dropped once read and the next step finds the overlap afresh.
+        struct Forget {
+            btPersistentManifold* m;
+            bool on;
+            ~Forget() {
+                if (on) m->clearManifold();
+            }
+        } forget{m, trigger};
+        // Bodies a joint keeps apart.
+        if (!o0->checkCollideWith(o1) || !o1->checkCollideWith(o0)) continue;
+        const bool dynamic = (o0->getUserIndex() == kProxyBody && !o0->isStaticOrKinematicObject()) ||
+                             (o1->getUserIndex() == kProxyBody && !o1->isStaticOrKinematicObject());
+        if (!trigger && !dynamic) continue;
+        const float threshold = trigger ? 0.0f : kContactOffset;
+        const int f0 = o0->getUserIndex2(), f1 = o1->getUserIndex2();
+        if (f0 >= 0 && f1 >= 0) {
+            // Nobody on either side would hear of it.
+            if ((f0 & f1 & kFilterSilent) != 0) continue;
+            // One collider on each side: one pair per manifold.
+            int k = 0;
+            while (k < count && m->getContactPoint(k).getDistance() > threshold) ++k;
+            if (k == count || !ObjectsMayTouch(o0, o1)) continue;
+            const ColliderHandle* c0 = ColliderOf(o0, -1);
+            const ColliderHandle* c1 = ColliderOf(o1, -1);
+            if (c0 && c1 && c0 != c1) add(c0, c1, trigger, m);
+            continue;
+        }
+        const ColliderHandle *last0 = nullptr, *last1 = nullptr;
+        for (int k = 0; k < count; ++k) {
+            const btManifoldPoint& pt = m->getContactPoint(k);
+            if (pt.getDistance() > threshold) continue;
+            const ColliderHandle* c0 = ColliderOf(o0, pt.m_index0);
+            const ColliderHandle* c1 = ColliderOf(o1, pt.m_index1);
+            if (!c0 || !c1 || c0 == c1 || (c0 == last0 && c1 == last1)) continue;
+            if (!PairAllowed(c0, c1)) continue;
+            last0 = c0;
+            last1 = c1;
+            add(c0, c1, trigger, m);
+        }
+    }
+}
+
+void PhysicsWorld::FindSweepContacts(std::vector<Found>& out) {
+    for (BodyHandle* b : bodies_) {
+        if (!b->sweeping) continue;
+        b->sweeping = false;
+        const btTransform unshift(btQuaternion::getIdentity(), -b->com);
+        auto sweep = [&](ColliderHandle* h) {
+            if (!h->shape || !h->shape->isConvex()) return;
+            const btTransform from = b->sweepFrom * unshift * h->localPose;
+            const btTransform to = b->sweepTo * unshift * h->localPose;
+            if ((to.getOrigin() - from.getOrigin()).length2() < 1e-10f) return;
+            SweepCallback cb(*this, h, b);
+            bt_->world->convexSweepTest(static_cast<const btConvexShape*>(h->shape.get()), from, to, cb, 0.0f);
+            for (ColliderHandle* o : cb.hits) {
+                if (!h->listens && !o->listens) continue;
+                const ObjectId ih = h->id, io = o->id;
+                const bool selfFirst = ih < io;
+                Found f;
+                f.key = ContactKey{selfFirst ? ih : io, selfFirst ? io : ih, true};
+                f.ha = selfFirst ? h : o;
+                f.hb = selfFirst ? o : h;
+                out.push_back(f);
+            }
+        };
+        for (ColliderHandle* h : b->solids) sweep(h);
+        for (ColliderHandle* h : b->triggers) sweep(h);
+    }
+}
+
+bool PhysicsWorld::Touching(const ContactKey& k) const { return std::binary_search(contacts_.begin(), contacts_.end(), k); }
+
+void PhysicsWorld::PurgeContacts(ObjectId collider) {
+    std::erase_if(contacts_, [&](const ContactKey& k) { return k.a == collider || k.b == collider; });
+}
+
+namespace {
+Vector3 VelocityOf(const ColliderHandle* h, bool beforeStep) {
+    if (!h || !h->body || !h->body->rb) return Vector3::zero;
+    return FromBt(beforeStep ? h->body->preStepVelocity : h->body->rb->getLinearVelocity());
+}
+}  // namespace
+
+void PhysicsWorld::DiffAndDeliver(std::vector<Found>& found) {
+    // Manifold finds sort ahead of sweep finds of the same pair, so they keep their contact points.
+    std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
+        if (!(x.key == y.key)) return x.key < y.key;
+        return x.manifold && !y.manifold;
+    });
+    found.erase(std::unique(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.key == y.key; }), found.end());
+
+    std::vector<Event> exits, enters;
+    std::vector<ContactKey> now;
+    now.reserve(found.size());
+    size_t i = 0, j = 0;
+    auto exitOf = [&](const ContactKey& k) {
+        Event e;
+        e.key = k;
+        auto* ca = Find<Collider>(k.a);
+        auto* cb = Find<Collider>(k.b);
+        if (!ca || !cb) return;
+        e.epochA = ca->handle()->epoch;
+        e.epochB = cb->handle()->epoch;
+        e.velocityA = VelocityOf(ca->handle(), false);
+        e.velocityB = VelocityOf(cb->handle(), false);
+        exits.push_back(std::move(e));
+    };
+    auto enterOf = [&](const Found& f) {
+        Event e;
+        e.enter = true;
+        e.key = f.key;
+        e.epochA = f.ha->epoch;
+        e.epochB = f.hb->epoch;
+        e.velocityA = VelocityOf(f.ha, true);
+        e.velocityB = VelocityOf(f.hb, true);
+        if (!f.key.trigger && f.manifold) {
+            const btPersistentManifold* m = f.manifold;
+            const btCollisionObject* oa = f.aIsBody0 ? m->getBody0() : m->getBody1();
+            const btCollisionObject* ob = f.aIsBody0 ? m->getBody1() : m->getBody0();
+            for (int k = 0; k < m->getNumContacts(); ++k) {
+                const btManifoldPoint& pt = m->getContactPoint(k);
+                if (pt.getDistance() > kContactOffset) continue;
+                const int ia = f.aIsBody0 ? pt.m_index0 : pt.m_index1, ib = f.aIsBody0 ? pt.m_index1 : pt.m_index0;
+                if (ColliderOf(oa, ia) != f.ha || ColliderOf(ob, ib) != f.hb) continue;
+                // Bullet's normal points from body 1 to body 0.
+                const Vector3 n = FromBt(pt.m_normalWorldOnB) * (f.aIsBody0 ? 1.0f : -1.0f);
+                const Vector3 p = (FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f;
+                e.points.push_back({p, n, pt.getDistance()});
+                e.impulseA += n * pt.getAppliedImpulse();
+            }
+        }
+        enters.push_back(std::move(e));
+    };
+    while (i < contacts_.size() || j < found.size()) {
+        if (j == found.size() || (i < contacts_.size() && contacts_[i] < found[j].key)) {
+            exitOf(contacts_[i++]);
+        } else if (i == contacts_.size() || found[j].key < contacts_[i]) {
+            now.push_back(found[j].key);
+            enterOf(found[j++]);
+        } else {
+            now.push_back(found[j].key);
+            ++i;
+            ++j;
+        }
+    }
+    contacts_ = std::move(now);
+    events_ += exits.size() + enters.size();
+    for (const Event& e : exits) {
+        Deliver(e, true);
+        Deliver(e, false);
+    }
+    for (const Event& e : enters) {
+        Deliver(e, true);
+        Deliver(e, false);
+    }
+}
+
+void PhysicsWorld::Deliver(const Event& e, bool sideA) {
+    const ObjectId selfId = sideA ? e.key.a : e.key.b;
+    const ObjectId otherId = sideA ? e.key.b : e.key.a;
+    // A contact of this step reaches both sides, whatever the first side's callback then did to
+    // the other collider (moved it through a portal, switched it off): both heard the same
+    // touch. Only the receiving collider must still be the one that touched (same enable epoch),
+    // and the other must still exist to be named.
+    auto current = [&](Collider*& self, Collider*& other) {
+        self = Find<Collider>(selfId);
+        other = Find<Collider>(otherId);
+        if (!self || !other || self->destroyed() || other->destroyed()) return false;
+        const ColliderHandle* hs = self->handle();
+        return hs->wanted && hs->epoch == (sideA ? e.epochA : e.epochB);
+    };
+    Collider *self = nullptr, *other = nullptr;
+    if (!current(self, other)) return;
+
+    std::vector<ObjectId> receivers;
+    GameObject* go = self->gameObject();
+    for (auto& c : go->components()) receivers.push_back(c->GetInstanceID());
+    if (Rigidbody* body = self->attachedRigidbody(); body && body->gameObject() != go)
+        for (auto& c : body->gameObject()->components()) receivers.push_back(c->GetInstanceID());
+
+    for (ObjectId id : receivers) {
+        if (!current(self, other)) return;
+        Component* comp = Find<Component>(id);
+        if (!comp || comp->destroyed() || !comp->gameObject()->activeInHierarchy() || !comp->isEnabledForCallbacks()) continue;
+        if (e.key.trigger) {
+            if (e.enter) {
+                CallGuarded(comp, "OnTriggerEnter", [&] { comp->OnTriggerEnter(other); });
+            } else {
+                CallGuarded(comp, "OnTriggerExit", [&] { comp->OnTriggerExit(other); });
+            }
+            continue;
+        }
+        Collision col;
+        col.collider = other;
+        col.rigidbody = other->attachedRigidbody();
+        col.gameObject = col.rigidbody ? col.rigidbody->gameObject() : other->gameObject();
+        col.transform = col.gameObject->transform();
+        col.relativeVelocity = sideA ? e.velocityB - e.velocityA : e.velocityA - e.velocityB;
+        col.impulse = sideA ? e.impulseA : -e.impulseA;
+        for (const Event::Point& p : e.points)
+            col.contacts.push_back(ContactPoint{p.point, sideA ? p.normal : -p.normal, p.separation, self, other});
+        if (e.enter) {
+            CallGuarded(comp, "OnCollisionEnter", [&] { comp->OnCollisionEnter(col); });
+        } else {
+            CallGuarded(comp, "OnCollisionExit", [&] { comp->OnCollisionExit(col); });
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,22 @@
+#include "engine/platform/internal/PlatformSetup.h"
+
+#include <filesystem>
+
+#include "engine/core/Runtime.h"
+#include "engine/platform/Analytics.h"
+#include "engine/platform/PrefsStore.h"
+#include "engine/platform/Vibration.h"
+
+namespace engine {
+
+void RegisterPlatformTypes() { AnalyticsStartup::Register(); }
+
+void InstallPlatform(Runtime& runtime) {
+    runtime.AddModule(std::make_unique<HapticsDevice>());
+    // The analytics queue sits beside the player's progress.
+    std::string dir = ".";
+    if (auto* prefs = runtime.module<PrefsStore>()) dir = std::filesystem::path(prefs->path()).parent_path().string();
+    runtime.AddModule(std::make_unique<AnalyticsService>((std::filesystem::path(dir) / "analytics.sqlite").string()));
+}
+
+}  // namespace engine

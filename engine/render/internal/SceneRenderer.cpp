@@ -1,0 +1,644 @@
+#include "engine/render/internal/SceneRenderer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/fx/LineRenderer.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/fx/TrailRenderer.h"
+#include "engine/view/Camera.h"
+#include "engine/view/Light.h"
+#include "engine/view/Material.h"
+#include "engine/view/Renderer.h"
+#include "engine/render/internal/Shaders.h"
+#include "engine/render/internal/UiPainter.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/internal/UiLayout.h"
+
+namespace engine::gl {
+
+namespace {
+
+bool Contains(std::string_view haystack, std::string_view needle) {
+    auto it = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(),
+                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+    return it != haystack.end();
+}
+
+// Six planes (a, b, c, d) with the inside where a*x + b*y + c*z + d >= 0.
+struct Frustum {
+    Vector4 planes[6];
+    explicit Frustum(const Matrix4x4& m) {
+        const Vector4 r0 = m.GetRow(0), r1 = m.GetRow(1), r2 = m.GetRow(2), r3 = m.GetRow(3);
+        planes[0] = r3 + r0;
+        planes[1] = r3 - r0;
+        planes[2] = r3 + r1;
+        planes[3] = r3 - r1;
+        planes[4] = r3 + r2;
+        planes[5] = r3 - r2;
+    }
+    bool Visible(const Bounds& b) const {
+        for (const Vector4& p : planes) {
+            const float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w + std::fabs(p.x) * b.extents.x +
+                            std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
+            if (d < 0.0f) return false;
+        }
+        return true;
+    }
+};
+
+float Determinant3(const Matrix4x4& m) {
+    return m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) - m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+           m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
+}
+
+// A view looking along `forward` from `eye`, in GL's convention (down −Z).
+Matrix4x4 LookAlong(Vector3 eye, Vector3 forward) {
+    const Vector3 up = std::fabs(Vector3::Dot(forward.normalized(), Vector3::up)) > 0.99f ? Vector3::forward : Vector3::up;
+    const Quaternion q = Quaternion::LookRotation(forward, up);
+    Matrix4x4 view = Matrix4x4::Rotate(Quaternion::Inverse(q)) * Matrix4x4::Translate(-eye);
+    for (int col = 0; col < 4; ++col) view(2, col) = -view(2, col);
+    return view;
+}
+
+bool IsDrawnKind(const Renderer* r) {
+    return dynamic_cast<const MeshRenderer*>(r) || dynamic_cast<const SkinnedMeshRenderer*>(r) ||
+           dynamic_cast<const SpriteRenderer*>(r) || dynamic_cast<const LineRenderer*>(r) || dynamic_cast<const TrailRenderer*>(r);
+}
+
+// Whatever renderer sits beside a particle system without being one of the kinds drawn on its
+// own gives the particles their material (the particle system's own renderer component).
+const Renderer* ParticleLookRenderer(const ParticleSystem* ps) {
+    std::vector<Renderer*> rs;
+    ps->gameObject()->GetComponents(rs);
+    for (const Renderer* r : rs)
+        if (!IsDrawnKind(r)) return r;
+    return nullptr;
+}
+
+std::string UserOf(const Component* c, const Material* m) {
+    std::string who = "'" + c->gameObject()->name + "'";
+    if (m && !m->sourcePath.empty()) who = m->sourcePath + " (on " + who + ")";
+    return who;
+}
+
+}  // namespace
+
+SurfaceLook LookOf(const Material* m) {
+    SurfaceLook s;
+    if (!m) return s;
+    s.color = m->color;
+    s.texture = m->mainTexture;
+    s.lit = !Contains(m->shader, "unlit") && !Contains(m->shader, "additive") && !Contains(m->shader, "particle");
+    s.additive = Contains(m->shader, "additive");
+    const float fade = m->HasFloat("_Transparency") ? std::clamp(m->GetFloat("_Transparency"), 0.0f, 1.0f) : 0.0f;
+    s.alpha = std::clamp(m->color.a, 0.0f, 1.0f) * (1.0f - fade);
+    s.transparent = s.alpha < 0.999f || s.additive || Contains(m->shader, "transparent") || Contains(m->shader, "fade");
+    if (m->HasFloat("_Progress")) s.progress = std::clamp(m->GetFloat("_Progress"), 0.0f, 1.0f);
+    if (m->HasColor("_EmissionColor")) s.emission = m->GetColor("_EmissionColor");
+    if (m->HasFloat("_Tiling") && m->GetFloat("_Tiling") > 0.0f) s.tiling = m->GetFloat("_Tiling");
+    return s;
+}
+
+struct SceneRenderer::MeshDraw {
+    std::shared_ptr<const Mesh> mesh;
+    Matrix4x4 model;
+    SurfaceLook look;
+    bool castShadows = true;
+    bool receiveShadows = true;
+    int layer = 0;
+    int order = 0;
+    Bounds bounds;
+    std::string user;
+};
+
+struct SceneRenderer::Blended {
+    int order = 0;
+    float distance = 0.0f;
+    std::function<void()> draw;
+};
+
+struct SceneRenderer::Scene {
+    std::vector<MeshDraw> meshes;
+    std::vector<SpriteRenderer*> sprites;
+    std::vector<LineRenderer*> lines;
+    std::vector<TrailRenderer*> trails;
+    std::vector<ParticleSystem*> particles;
+    bool hasSun = false;
+    bool sunShadows = false;
+    Vector3 sunDir{0, -1, 0};
+    Color sunColor = Color::white;
+    struct Point {
+        Vector3 position;
+        float range;
+        Color color;
+    };
+    std::vector<Point> points;
+    std::vector<std::vector<UiDrawItem>> worldCanvases;
+};
+
+SceneRenderer::SceneRenderer() = default;
+
+SceneRenderer::~SceneRenderer() {
+    GLuint vaos[] = {stripVao_, emptyVao_};
+    glDeleteVertexArrays(2, vaos);
+    GLuint bufs[] = {stripVbo_, stripIbo_};
+    glDeleteBuffers(2, bufs);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+}
+
+bool SceneRenderer::Init(std::string& error) {
+    if (!lit_.Build(shaders::kLitVertex, shaders::kLitFragment, error)) return false;
+    if (!depth_.Build(shaders::kDepthVertex, shaders::kDepthFragment, error)) return false;
+    if (!strip_.Build(shaders::kStripVertex, shaders::kStripFragment, error)) return false;
+    if (!sky_.Build(shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
+    glGenVertexArrays(1, &stripVao_);
+    glBindVertexArray(stripVao_);
+    glGenBuffers(1, &stripVbo_);
+    glGenBuffers(1, &stripIbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, stripVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, stripIbo_);
+    const GLsizei stride = sizeof(StripVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(StripVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(StripVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(StripVertex, color)));
+    glBindVertexArray(0);
+    glGenVertexArrays(1, &emptyVao_);
+    return true;
+}
+
+void SceneRenderer::Collect(Scene& s) {
+    Runtime& rt = Runtime::current();
+    bool sunFound = false;
+    rt.world().ForEachObject(
+        [&](GameObject* go) {
+            for (auto& c : go->components()) {
+                Component* comp = c.get();
+                if (comp->destroyed()) continue;
+                if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
+                    if (!mr->enabled()) continue;
+                    const MeshFilter* mf = go->GetComponent<MeshFilter>();
+                    if (!mf || !mf->mesh) continue;
+                    MeshDraw d;
+                    d.mesh = mf->mesh;
+                    d.model = go->transform()->localToWorldMatrix();
+                    d.look = LookOf(mr->renderMaterial());
+                    d.castShadows = mr->castShadows;
+                    d.receiveShadows = mr->receiveShadows;
+                    d.layer = go->layer();
+                    d.order = mr->sortingOrder;
+                    d.bounds = TransformBounds(d.model, d.mesh->bounds());
+                    d.user = UserOf(mr, mr->renderMaterial());
+                    s.meshes.push_back(std::move(d));
+                } else if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(comp)) {
+                    if (!sk->enabled()) continue;
+                    const SurfaceLook look = LookOf(sk->renderMaterial());
+                    for (const SkinnedBone& b : sk->bones) {
+                        if (!b.mesh) continue;
+                        // A piece whose bone is gone is not drawn on the body's root.
+                        if (b.bone.id() && !b.bone) continue;
+                        MeshDraw d;
+                        d.mesh = b.mesh;
+                        d.model = sk->PieceMatrix(b);
+                        d.look = look;
+                        d.castShadows = sk->castShadows;
+                        d.receiveShadows = sk->receiveShadows;
+                        d.layer = go->layer();
+                        d.order = sk->sortingOrder;
+                        d.bounds = TransformBounds(d.model, d.mesh->bounds());
+                        d.user = UserOf(sk, sk->renderMaterial());
+                        s.meshes.push_back(std::move(d));
+                    }
+                } else if (auto* sp = dynamic_cast<SpriteRenderer*>(comp)) {
+                    if (sp->enabled()) s.sprites.push_back(sp);
+                } else if (auto* lr = dynamic_cast<LineRenderer*>(comp)) {
+                    if (lr->enabled()) s.lines.push_back(lr);
+                } else if (auto* tr = dynamic_cast<TrailRenderer*>(comp)) {
+                    if (tr->enabled()) s.trails.push_back(tr);
+                } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
+                    if (ps->enabled() && ps->particleCount() > 0) s.particles.push_back(ps);
+                } else if (auto* light = dynamic_cast<Light*>(comp)) {
+                    if (!light->enabled() || light->intensity <= 0.0f) continue;
+                    const Color col = light->color * light->intensity;
+                    if (light->type == LightType::Directional) {
+                        if (sunFound) continue;
+                        sunFound = true;
+                        s.hasSun = true;
+                        s.sunShadows = light->shadows;
+                        s.sunDir = go->transform()->forward().normalized();
+                        s.sunColor = col;
+                    } else if (s.points.size() < 4) {
+                        s.points.push_back({go->transform()->position(), light->range, col});
+                    }
+                }
+            }
+        },
+        false);
+
+    Canvas* current = nullptr;
+    for (const UiDrawItem& item : CollectUiGraphics()) {
+        if (item.canvas->renderMode != RenderMode::WorldSpace) continue;
+        if (item.canvas != current || s.worldCanvases.empty()) s.worldCanvases.emplace_back();
+        current = item.canvas;
+        s.worldCanvases.back().push_back(item);
+    }
+}
+
+void SceneRenderer::Render(int width, int height, const std::string& assetsRoot, UiPainter& ui, FrameStats& stats) {
+    Scene s;
+    Collect(s);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    std::vector<Camera*> cams = Camera::allCameras();
+    if (cams.empty()) {
+        // Nothing looks at the world; the UI still draws over a dark screen.
+        glClearColor(0.08f, 0.08f, 0.1f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    Camera* reference = Camera::main() ? Camera::main() : cams.front();
+    shadowsReady_ = false;
+    if (s.hasSun && s.sunShadows) RenderShadowMap(s, reference, stats);
+    for (Camera* cam : cams) RenderCamera(s, cam, width, height, assetsRoot, ui, stats);
+    stats.cameras = static_cast<int>(cams.size());
+}
+
+void SceneRenderer::RenderShadowMap(Scene& s, const Camera* reference, FrameStats& stats) {
+    const Vector3 eye = reference->transform()->position();
+    const float reach = shadowDistance * shadowDistance;
+    bool any = false;
+    Bounds fit;
+    for (const MeshDraw& d : s.meshes) {
+        if (d.bounds.SqrDistance(eye) > reach || d.look.alpha < 0.5f) continue;
+        if (!any) fit = d.bounds;
+        else fit.Encapsulate(d.bounds);
+        any = true;
+    }
+    if (!any) return;
+    const Matrix4x4 view = LookAlong(fit.center, s.sunDir);
+    Vector3 lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 corner(i & 1 ? fit.max().x : fit.min().x, i & 2 ? fit.max().y : fit.min().y, i & 4 ? fit.max().z : fit.min().z);
+        const Vector3 p = view.MultiplyPoint3x4(corner);
+        lo = Vector3::Min(lo, p);
+        hi = Vector3::Max(hi, p);
+    }
+    const float margin = 1.0f;
+    const Matrix4x4 proj =
+        Matrix4x4::Ortho(lo.x - margin, hi.x + margin, lo.y - margin, hi.y + margin, -hi.z - margin, -lo.z + margin);
+    lightViewProj_ = proj * view;
+
+    // Drawing goes back to whatever the caller had bound once the map is made.
+    GLint previousFbo = 0;
+    GLint previousViewport[4];
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousFbo);
+    glGetIntegerv(GL_VIEWPORT, previousViewport);
+
+    if (shadowAllocated_ != shadowMapSize) {
+        if (!shadowTex_) glGenTextures(1, &shadowTex_);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowMapSize, shadowMapSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+        const float border[] = {1, 1, 1, 1};
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        shadowAllocated_ = shadowMapSize;
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, shadowMapSize, shadowMapSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);  // thin casters (quads, planes) shadow from both sides
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    depth_.Use();
+    const Frustum lightFrustum(lightViewProj_);
+    for (const MeshDraw& d : s.meshes) {
+        if (!d.castShadows || d.look.alpha < 0.5f || !lightFrustum.Visible(d.bounds)) continue;
+        const GpuMesh& g = meshes_.Get(d.mesh);
+        depth_.Set("uMvp", lightViewProj_ * d.model);
+        glBindVertexArray(g.vao);
+        glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+        ++stats.shadowCasters;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo));
+    glViewport(previousViewport[0], previousViewport[1], previousViewport[2], previousViewport[3]);
+    shadowsReady_ = true;
+}
+
+void SceneRenderer::DrawSky(const Color& horizon) {
+    const Color zenith = Color::Lerp(horizon, Color(0.16f, 0.32f, 0.62f, 1.0f), 0.6f);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    sky_.Use();
+    sky_.SetRgb("uHorizon", Color::Lerp(horizon, Color::white, 0.25f));
+    sky_.SetRgb("uZenith", zenith);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void SceneRenderer::DrawMesh(const MeshDraw& d, const std::string& assetsRoot, FrameStats& stats) {
+    const Matrix4x4 inv = d.model.inverse();
+    if (inv == Matrix4x4::zero) return;  // squashed flat to nothing
+    const Matrix4x4 nm = inv.transpose();
+    const float normalMat[9] = {nm(0, 0), nm(1, 0), nm(2, 0), nm(0, 1), nm(1, 1), nm(2, 1), nm(0, 2), nm(1, 2), nm(2, 2)};
+    lit_.Set("uModel", d.model);
+    lit_.SetMat3("uNormalMat", normalMat);
+    lit_.Set("uColor", d.look.color);
+    // The shader multiplies the colour's own alpha in; this is the fade on top of it.
+    lit_.Set("uAlpha", d.look.color.a > 1e-4f ? d.look.alpha / std::clamp(d.look.color.a, 1e-4f, 1.0f) : 0.0f);
+    lit_.Set("uLit", d.look.lit ? 1 : 0);
+    lit_.SetRgb("uEmission", d.look.emission);
+    lit_.Set("uProgress", d.look.progress);
+    lit_.Set("uTiling", d.look.tiling);
+    lit_.Set("uShadows", shadowsReady_ && d.receiveShadows ? 1 : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textures_.Get(d.look.texture, assetsRoot, d.user));
+    // Mesh triangles wind so that the outward normal follows the right-hand rule; the view's
+    // handedness flip shows that clockwise, and a mirroring model flips it back.
+    glFrontFace(Determinant3(d.model) >= 0.0f ? GL_CW : GL_CCW);
+    const GpuMesh& g = meshes_.Get(d.mesh);
+    glBindVertexArray(g.vao);
+    glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+    ++stats.meshes;
+}
+
+// Lines and trails: a camera-facing ribbon through the points, in the owner's material.
+void SceneRenderer::DrawFacingStrip(const std::vector<StripPoint>& points, const ViewPoint& view, const Renderer& owner,
+                                    const Matrix4x4& viewProj, const std::string& assetsRoot, FrameStats& stats) {
+    StripMesh mesh;
+    AppendFacingStrip(points, view, mesh);
+    const SurfaceLook look = LookOf(owner.renderMaterial());
+    Color tint = look.color;
+    tint.a = look.alpha;
+    glDepthMask(GL_FALSE);
+    DrawStrip(mesh, viewProj, textures_.Get(look.texture, assetsRoot, UserOf(&owner, owner.renderMaterial())), tint, look.progress,
+              look.additive, stats);
+}
+
+void SceneRenderer::DrawStrip(const StripMesh& mesh, const Matrix4x4& mvp, GLuint texture, const Color& tint, float progress,
+                              bool additive, FrameStats& stats) {
+    if (mesh.empty()) return;
+    strip_.Use();
+    strip_.Set("uMvp", mvp);
+    strip_.Set("uTint", Color(tint.r, tint.g, tint.b, 1.0f));
+    strip_.Set("uAlpha", std::clamp(tint.a, 0.0f, 1.0f));
+    strip_.Set("uProgress", progress);
+    strip_.Set("uTex", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glEnable(GL_BLEND);
+    if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(stripVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, stripVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(StripVertex)), mesh.vertices.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, stripIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(),
+                 GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()), GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+}
+
+void SceneRenderer::RenderCamera(Scene& s, Camera* cam, int width, int height, const std::string& assetsRoot, UiPainter& ui,
+                                 FrameStats& stats) {
+    glViewport(0, 0, width, height);
+    const Color bg = cam->backgroundColor;
+    switch (cam->clearFlags) {
+        case CameraClearFlags::SolidColor:
+            glClearColor(bg.r, bg.g, bg.b, 1.0f);
+            glDepthMask(GL_TRUE);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Skybox:
+            glDepthMask(GL_TRUE);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            DrawSky(bg);
+            break;
+        case CameraClearFlags::Depth:
+            glDepthMask(GL_TRUE);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Nothing: break;
+    }
+    const Matrix4x4 viewProj = cam->projectionMatrix() * cam->worldToCameraMatrix();
+    viewProj_ = viewProj;
+    const Frustum frustum(viewProj);
+    const Vector3 eye = cam->transform()->position();
+    const LayerMask mask = cam->cullingMask;
+    auto seen = [&](int layer) { return mask.Contains(layer); };
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+
+    lit_.Use();
+    lit_.Set("uViewProj", viewProj);
+    lit_.Set("uCamPos", eye);
+    lit_.Set("uTex", 0);
+    lit_.Set("uShadowMap", 1);
+    lit_.Set("uLightViewProj", lightViewProj_);
+    lit_.Set("uShadowTexel", 1.0f / static_cast<float>(std::max(1, shadowMapSize)));
+    if (s.hasSun) {
+        lit_.Set("uLightDir", s.sunDir);
+        lit_.SetRgb("uLightColor", s.sunColor);
+        lit_.SetRgb("uAmbient", Color(0.42f, 0.43f, 0.46f));
+    } else {
+        // Without a sun, colours show as authored.
+        lit_.Set("uLightDir", Vector3(0, -1, 0));
+        lit_.SetRgb("uLightColor", Color(0, 0, 0));
+        lit_.SetRgb("uAmbient", Color(1, 1, 1));
+    }
+    lit_.Set("uPointCount", static_cast<int>(s.points.size()));
+    for (size_t i = 0; i < s.points.size(); ++i) {
+        const std::string pr = "uPointPosRange[" + std::to_string(i) + "]";
+        const std::string pc = "uPointColor[" + std::to_string(i) + "]";
+        glUniform4f(lit_.Location(pr.c_str()), s.points[i].position.x, s.points[i].position.y, s.points[i].position.z, s.points[i].range);
+        lit_.SetRgb(pc.c_str(), s.points[i].color);
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowsReady_ ? shadowTex_ : 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    std::vector<Blended> blended;
+    for (const MeshDraw& d : s.meshes) {
+        if (!seen(d.layer) || d.look.alpha <= 0.001f || !frustum.Visible(d.bounds)) continue;
+        if (d.look.transparent) {
+            blended.push_back({d.order, Vector3::Distance(eye, d.bounds.center), [this, &d, &assetsRoot, &stats, viewProj, eye] {
+                                   lit_.Use();
+                                   glEnable(GL_CULL_FACE);
+                                   glEnable(GL_BLEND);
+                                   if (d.look.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+                                   else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                                   DrawMesh(d, assetsRoot, stats);
+                               }});
+            continue;
+        }
+        DrawMesh(d, assetsRoot, stats);
+    }
+
+    ViewPoint vp;
+    vp.eye = eye;
+    vp.forward = cam->transform()->forward();
+    vp.orthographic = cam->orthographic;
+    const Vector3 camRight = cam->transform()->right(), camUp = cam->transform()->up();
+
+    for (SpriteRenderer* sp : s.sprites) {
+        if (!seen(sp->gameObject()->layer())) continue;
+        const Bounds b = sp->bounds();
+        if (!frustum.Visible(b)) continue;
+        blended.push_back({sp->sortingOrder, Vector3::Distance(eye, b.center), [this, sp, viewProj, &assetsRoot, &stats] {
+                               const SurfaceLook look = LookOf(sp->renderMaterial());
+                               const Matrix4x4& m = sp->transform()->localToWorldMatrix();
+                               const float hx = sp->size.x * 0.5f, hy = sp->size.y * 0.5f;
+                               const Vector3 corners[4] = {m.MultiplyPoint3x4({-hx, -hy, 0}), m.MultiplyPoint3x4({hx, -hy, 0}),
+                                                           m.MultiplyPoint3x4({hx, hy, 0}), m.MultiplyPoint3x4({-hx, hy, 0})};
+                               const float u0 = sp->flipX ? 1.0f : 0.0f, u1 = 1.0f - u0;
+                               const float v0 = sp->flipY ? 1.0f : 0.0f, v1 = 1.0f - v0;
+                               const Vector2 uvs[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+                               StripMesh mesh;
+                               AppendQuad(corners, uvs, sp->color, mesh);
+                               const std::string& tex = sp->sprite.empty() ? look.texture : sp->sprite;
+                               Color tint = look.color;
+                               tint.a = look.alpha;
+                               glDepthMask(GL_FALSE);
+                               DrawStrip(mesh, viewProj, textures_.Get(tex, assetsRoot, UserOf(sp, sp->renderMaterial())), tint,
+                                         look.progress, look.additive, stats);
+                           }});
+    }
+
+    for (LineRenderer* lr : s.lines) {
+        if (!seen(lr->gameObject()->layer()) || lr->positionCount() < 2) continue;
+        const Bounds b = lr->bounds();
+        if (!frustum.Visible(b)) continue;
+        blended.push_back({lr->sortingOrder, Vector3::Distance(eye, b.center), [this, lr, vp, viewProj, &assetsRoot, &stats] {
+                               const std::vector<float> ts = lr->PointParameters();
+                               std::vector<StripPoint> pts;
+                               for (int i = 0; i < lr->positionCount(); ++i) {
+                                   const float t = ts[static_cast<size_t>(i)];
+                                   pts.push_back({lr->GetWorldPosition(i), lr->WidthAt(t), lr->ColorAt(t), t});
+                               }
+                               if (lr->loop) pts.push_back({lr->GetWorldPosition(0), lr->WidthAt(1.0f), lr->ColorAt(1.0f), 1.0f});
+                               DrawFacingStrip(pts, vp, *lr, viewProj, assetsRoot, stats);
+                           }});
+    }
+
+    for (TrailRenderer* tr : s.trails) {
+        if (!seen(tr->gameObject()->layer()) || tr->points().empty()) continue;
+        const Bounds b = tr->bounds();
+        blended.push_back({tr->sortingOrder, Vector3::Distance(eye, b.center), [this, tr, vp, viewProj, &assetsRoot, &stats] {
+                               // Newest first: the head follows the object between samples.
+                               std::vector<Vector3> at;
+                               const Vector3 head = tr->transform()->position();
+                               const auto& points = tr->points();
+                               if (tr->emitting && Vector3::Distance(head, points.back().position) > 1e-4f) at.push_back(head);
+                               for (auto it = points.rbegin(); it != points.rend(); ++it) at.push_back(it->position);
+                               if (at.size() < 2) return;
+                               std::vector<float> len(at.size(), 0.0f);
+                               for (size_t i = 1; i < at.size(); ++i) len[i] = len[i - 1] + Vector3::Distance(at[i - 1], at[i]);
+                               std::vector<StripPoint> pts;
+                               for (size_t i = 0; i < at.size(); ++i) {
+                                   const float t = len.back() > 0 ? len[i] / len.back() : static_cast<float>(i) / (at.size() - 1);
+                                   pts.push_back({at[i], tr->WidthAt(t), tr->ColorAt(t), t});
+                               }
+                               DrawFacingStrip(pts, vp, *tr, viewProj, assetsRoot, stats);
+                           }});
+    }
+
+    for (ParticleSystem* ps : s.particles) {
+        if (!seen(ps->gameObject()->layer())) continue;
+        blended.push_back({0, Vector3::Distance(eye, ps->transform()->position()),
+                           [this, ps, eye, camRight, camUp, viewProj, &assetsRoot, &stats] {
+                               const Renderer* lookRenderer = ParticleLookRenderer(ps);
+                               if (lookRenderer && !lookRenderer->enabled()) return;
+                               const Material* mat = lookRenderer ? lookRenderer->renderMaterial() : nullptr;
+                               SurfaceLook look = LookOf(mat);
+                               std::vector<Particle> particles;
+                               ps->GetParticles(particles);
+                               const Matrix4x4 toWorld = ps->simulationToWorld();
+                               struct Sprite {
+                                   Vector3 p;
+                                   float size;
+                                   Color color;
+                                   float depth;
+                               };
+                               std::vector<Sprite> sprites;
+                               sprites.reserve(particles.size());
+                               for (const Particle& p : particles) {
+                                   const Vector3 w = toWorld.MultiplyPoint3x4(p.position);
+                                   sprites.push_back({w, ps->CurrentSize(p), ps->CurrentColor(p), (w - eye).sqrMagnitude()});
+                               }
+                               if (!look.additive)
+                                   std::sort(sprites.begin(), sprites.end(), [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
+                               StripMesh mesh;
+                               for (const Sprite& sp : sprites) AppendBillboard(sp.p, camRight, camUp, sp.size, sp.color, mesh);
+                               Color tint = look.color;
+                               tint.a = look.alpha;
+                               const std::string tex = look.texture.empty() ? "Circle" : look.texture;
+                               glDepthMask(GL_FALSE);
+                               DrawStrip(mesh, viewProj, textures_.Get(tex, assetsRoot, "particles on '" + ps->gameObject()->name + "'"),
+                                         tint, -1.0f, look.additive, stats);
+                               stats.particles += static_cast<int>(sprites.size());
+                           }});
+    }
+
+    for (auto& canvasItems : s.worldCanvases) {
+        Canvas* canvas = canvasItems.front().canvas;
+        if (!seen(canvas->gameObject()->layer())) continue;
+        blended.push_back({canvas->sortingOrder, Vector3::Distance(eye, canvas->transform()->position()),
+                           [this, &canvasItems, canvas, viewProj, &assetsRoot, &ui, &stats] {
+                               const Matrix4x4 mvp = viewProj * canvas->transform()->localToWorldMatrix() * Matrix4x4::Scale(Vector3(1, -1, 1));
+                               glDepthMask(GL_FALSE);
+                               glEnable(GL_DEPTH_TEST);
+                               glDisable(GL_CULL_FACE);
+                               stats.drawCalls += ui.DrawWorldCanvas(canvasItems, mvp, textures_, assetsRoot);
+                           }});
+    }
+
+    std::stable_sort(blended.begin(), blended.end(), [](const Blended& a, const Blended& b) {
+        if (a.order != b.order) return a.order < b.order;
+        return a.distance > b.distance;
+    });
+    glDepthMask(GL_FALSE);
+    for (const Blended& b : blended) {
+        glDepthMask(GL_FALSE);
+        b.draw();
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+}
+
+}  // namespace engine::gl

@@ -1,0 +1,93 @@
+#pragma once
+#include <epoxy/gl.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math/Bounds.h"
+#include "engine/core/math/Color.h"
+#include "engine/core/math/Matrix4x4.h"
+#include "engine/render/internal/Geometry.h"
+#include "engine/render/internal/GlProgram.h"
+#include "engine/render/internal/MeshCache.h"
+#include "engine/render/internal/Textures.h"
+
+namespace engine {
+class Camera;
+class Canvas;
+class Renderer;
+struct Material;
+struct Mesh;
+}  // namespace engine
+
+namespace engine::gl {
+
+class UiPainter;
+
+struct FrameStats {
+    int cameras = 0;
+    int drawCalls = 0;
+    int meshes = 0;      // mesh pieces drawn (after culling), all cameras
+    int particles = 0;
+    int shadowCasters = 0;
+};
+
+// How a material draws: read once per draw from its colour, shader name and named properties.
+struct SurfaceLook {
+    Color color = Color::white;
+    float alpha = 1.0f;           // colour alpha times (1 - _Transparency)
+    bool lit = true;              // shader "Unlit" (or a name containing it) is not
+    bool additive = false;        // shader name containing "Additive"
+    bool transparent = false;     // blended: faded, additive, or a "Transparent"/"Fade" shader
+    float progress = -1.0f;       // _Progress in 0..1, or -1 without one
+    Color emission = Color::clear;  // _EmissionColor
+    float tiling = 1.0f;          // _Tiling: texture repeats across the surface
+    std::string texture;
+};
+SurfaceLook LookOf(const Material* m);
+
+// Draws the 3D view of every enabled camera into the bound framebuffer: lit meshes with a shadow
+// map from the first directional light, skinned bodies, then blended things back to front
+// (faded meshes, sprites, lines, trails, particles and world-space canvases).
+class SceneRenderer {
+public:
+    SceneRenderer();
+    ~SceneRenderer();
+    bool Init(std::string& error);
+
+    // `assetsRoot` is where textures named by file live. World-space canvases go through `ui`.
+    void Render(int width, int height, const std::string& assetsRoot, UiPainter& ui, FrameStats& stats);
+
+    TextureLibrary& textures() { return textures_; }
+    int shadowMapSize = 1024;
+    float shadowDistance = 60.0f;  // casters farther than this from the camera are left out of the map
+
+private:
+    struct MeshDraw;
+    struct Blended;
+    struct Scene;
+    void Collect(Scene& s);
+    void RenderShadowMap(Scene& s, const Camera* reference, FrameStats& stats);
+    void RenderCamera(Scene& s, Camera* cam, int width, int height, const std::string& assetsRoot, UiPainter& ui,
+                      FrameStats& stats);
+    void DrawMesh(const MeshDraw& d, const std::string& assetsRoot, FrameStats& stats);
+    void DrawStrip(const StripMesh& mesh, const Matrix4x4& mvp, GLuint texture, const Color& tint, float progress, bool additive,
+                   FrameStats& stats);
+    void DrawFacingStrip(const std::vector<StripPoint>& points, const ViewPoint& view, const Renderer& owner,
+                         const Matrix4x4& viewProj, const std::string& assetsRoot, FrameStats& stats);
+    void DrawSky(const Color& horizon);
+
+    GlProgram lit_, depth_, strip_, sky_;
+    MeshCache meshes_;
+    TextureLibrary textures_;
+    GLuint stripVao_ = 0, stripVbo_ = 0, stripIbo_ = 0, emptyVao_ = 0;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowAllocated_ = 0;
+    Matrix4x4 lightViewProj_;
+    bool shadowsReady_ = false;
+    Matrix4x4 viewProj_;
+};
+
+}  // namespace engine::gl

@@ -1,0 +1,164 @@
+#include "engine/ui/internal/UiLayout.h"
+
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/InputState.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/internal/UiSystem.h"
+
+namespace engine {
+
+namespace {
+
+// An element's frame: screen = origin + scale * local, where local is relative to its pivot and
+// `rect` is the element's own rectangle in that local space.
+struct Space {
+    Vector2 origin;
+    Vector2 scale{1.0f, 1.0f};
+    Rect rect;
+};
+
+Vector2 PlanarScale(const Transform* t) {
+    const Vector3 s = t->localScale();
+    return {s.x, s.y};
+}
+
+Space RootSpace(const Canvas& canvas, Vector2 screen) {
+    const RectTransform* rt = canvas.GetComponent<RectTransform>();
+    const Vector2 pivot = rt ? rt->pivot : Vector2(0.5f, 0.5f);
+    Space s;
+    if (canvas.renderMode == RenderMode::WorldSpace) {
+        // Placed in the world by its Transform; the renderer applies that, scale included.
+        const Vector2 size = rt ? Vector2::Max(rt->sizeDelta, Vector2::zero) : Vector2::zero;
+        s.rect = Rect(-Vector2::Scale(size, pivot), size);
+        return s;
+    }
+    const float k = canvas.ScaleFactorFor(screen);
+    const Vector2 size = screen / k;
+    s.origin = Vector2::Scale(pivot, screen);
+    s.scale = PlanarScale(canvas.transform()) * k;
+    s.rect = Rect(-Vector2::Scale(size, pivot), size);
+    return s;
+}
+
+Space ChildSpace(const Space& parent, const RectTransform& rt, Vector2 localScale) {
+    const Vector2 pmin = parent.rect.position();
+    const Vector2 psize = parent.rect.size();
+    const Vector2 amin = pmin + Vector2::Scale(rt.anchorMin, psize);
+    const Vector2 amax = pmin + Vector2::Scale(rt.anchorMax, psize);
+    const Vector2 span = amax - amin;
+    // Squeezed past nothing, an element is empty rather than inside out.
+    const Vector2 size = Vector2::Max(span + rt.sizeDelta, Vector2::zero);
+    const Vector2 pivotAt = amin + Vector2::Scale(span, rt.pivot) + rt.anchoredPosition;
+    Space s;
+    s.origin = parent.origin + Vector2::Scale(parent.scale, pivotAt);
+    s.scale = Vector2::Scale(parent.scale, localScale);
+    s.rect = Rect(-Vector2::Scale(size, rt.pivot), size);
+    return s;
+}
+
+Rect ToScreen(const Space& s) {
+    const Vector2 a = s.origin + Vector2::Scale(s.scale, s.rect.position());
+    const Vector2 b = s.origin + Vector2::Scale(s.scale, s.rect.position() + s.rect.size());
+    const Vector2 lo = Vector2::Min(a, b);
+    const Vector2 hi = Vector2::Max(a, b);
+    return Rect::MinMaxRect(lo.x, lo.y, hi.x, hi.y);
+}
+
+void Walk(GameObject* go, const Space& space, Canvas* root, std::vector<UiDrawItem>& out) {
+    if (go->GetComponent<RectTransform>()) {
+        Rect rect = ToScreen(space);
+        for (auto& c : go->components()) {
+            auto* g = dynamic_cast<Graphic*>(c.get());
+            if (g && !g->destroyed() && g->isActiveAndEnabled()) out.push_back({g, root, rect});
+        }
+    }
+    for (Transform* child : go->transform()->children()) {
+        GameObject* cg = child->gameObject();
+        if (!cg->activeInHierarchy()) continue;
+        if (const Canvas* nested = cg->GetComponent<Canvas>(); nested && !nested->enabled()) continue;
+        const RectTransform* rt = cg->GetComponent<RectTransform>();
+        Walk(cg, rt ? ChildSpace(space, *rt, PlanarScale(child)) : space, root, out);
+    }
+}
+
+}  // namespace
+
+Vector2 UiScreenSize() {
+    Runtime* rt = Runtime::currentOrNull();
+    InputState* input = rt ? rt->module<InputState>() : nullptr;
+    return input ? input->screenSize : Vector2::zero;
+}
+
+Rect ScreenRect(const RectTransform* rect) {
+    if (!rect) return {};
+    // Laid out from the topmost canvas down, exactly as CollectUiGraphics walks it.
+    std::vector<const GameObject*> chain;
+    Canvas* top = nullptr;
+    size_t topIndex = 0;
+    for (Transform* t = rect->transform(); t; t = t->parent()) {
+        chain.push_back(t->gameObject());
+        if (Canvas* c = t->gameObject()->GetComponent<Canvas>()) {
+            top = c;
+            topIndex = chain.size() - 1;
+        }
+    }
+    if (!top) return {};
+    Space s = RootSpace(*top, UiScreenSize());
+    for (size_t i = topIndex; i-- > 0;)
+        if (const RectTransform* rt = chain[i]->GetComponent<RectTransform>())
+            s = ChildSpace(s, *rt, PlanarScale(chain[i]->transform()));
+    return ToScreen(s);
+}
+
+std::vector<UiDrawItem> CollectUiGraphics() {
+    std::vector<UiDrawItem> out;
+    UiSystem* ui = UiSystem::Get();
+    if (!ui) return out;
+    const Vector2 screen = UiScreenSize();
+    for (Canvas* c : ui->RootCanvases()) Walk(c->gameObject(), RootSpace(*c, screen), c, out);
+    return out;
+}
+
+Graphic* RaycastUi(Vector2 p) {
+    auto items = CollectUiGraphics();
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        if (it->graphic->raycastTarget && it->canvas->renderMode == RenderMode::ScreenSpaceOverlay && it->rect.Contains(p))
+            return it->graphic;
+    return nullptr;
+}
+
+namespace {
+std::optional<Vector2> VisibleCenter(const GameObject* go) {
+    const RectTransform* rt = go->GetComponent<RectTransform>();
+    if (!rt) return std::nullopt;
+    const Canvas* top = nullptr;
+    for (Transform* t = go->transform(); t; t = t->parent())
+        if (const Canvas* c = t->gameObject()->GetComponent<Canvas>()) {
+            if (!c->enabled()) return std::nullopt;
+            top = c;
+        }
+    if (!top || top->renderMode != RenderMode::ScreenSpaceOverlay) return std::nullopt;
+    const Rect r = ScreenRect(rt);
+    if (!(r.width > 0.0f && r.height > 0.0f)) return std::nullopt;
+    return r.center();
+}
+}  // namespace
+
+std::optional<Vector2> UiElementCenter(std::string_view name) {
+    Runtime* rt = Runtime::currentOrNull();
+    if (!rt) return std::nullopt;
+    std::optional<Vector2> found;
+    rt->world().ForEachObject(
+        [&](GameObject* go) {
+            if (!found && go->name == name) found = VisibleCenter(go);
+        },
+        false);
+    return found;
+}
+
+}  // namespace engine

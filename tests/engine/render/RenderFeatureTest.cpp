@@ -1,0 +1,348 @@
+// What the renderer does with each kind of thing it draws, on small scenes built in code and
+// looked at through the main camera.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/host/StatusProvider.h"
+#include "engine/fx/LineRenderer.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/input/InputState.h"
+#include "engine/platform/Vibration.h"
+#include "engine/view/Camera.h"
+#include "engine/view/Light.h"
+#include "engine/view/Renderer.h"
+#include "engine/render/internal/RenderHost.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "tests/engine/render/RenderTestSupport.h"
+#include "tests/support/engine/TestWorld.h"
+
+namespace zorvan::test::render {
+namespace {
+
+using namespace engine;
+
+class RenderFeatureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        session = OpenSession(assets.path(), 540, 960, why);
+        if (!session) GTEST_SKIP() << "no GL: " << why;
+        session->runtime().log().AddSink(&log);
+    }
+    void TearDown() override {
+        if (session) session->runtime().log().RemoveSink(&log);
+    }
+
+    // Looks along +Z from z = -10 at a black background; no light, so colours show as authored.
+    Camera* AddCamera(Vector3 position = Vector3(0, 0, -10), Vector3 euler = Vector3(0, 0, 0), Color bg = Color::black) {
+        GameObject* go = GameObject::Create("Main Camera");
+        go->set_tag("MainCamera");
+        go->transform()->set_position(position);
+        go->transform()->set_eulerAngles(euler);
+        auto* c = go->AddComponent<Camera>();
+        c->backgroundColor = bg;
+        return c;
+    }
+
+    MeshRenderer* AddMesh(const char* mesh, Vector3 position, Vector3 scale, Color color) {
+        GameObject* go = GameObject::Create(mesh);
+        go->transform()->set_position(position);
+        go->transform()->set_localScale(scale);
+        go->AddComponent<MeshFilter>()->mesh = Mesh::Primitive(mesh);
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->material()->color = color;
+        return r;
+    }
+
+    gl::Picture Shot() { return session->Capture(); }
+    Vector2 At(Vector3 world) {
+        auto p = WorldToScreen(world);
+        EXPECT_TRUE(p.has_value());
+        return p.value_or(Vector2(-100, -100));
+    }
+
+    TempDir assets;
+    CaptureLogSink log;
+    std::unique_ptr<gl::OffscreenSession> session;
+};
+
+TEST_F(RenderFeatureTest, TransparencyFadesABodyIntoWhatIsBehindIt) {
+    AddCamera();
+    MeshRenderer* box = AddMesh("Box", Vector3(0, 0, 0), Vector3(3, 3, 3), Color(1, 0, 0));
+    struct Case {
+        float transparency;
+        float red;
+    };
+    for (const Case c : {Case{0.0f, 1.0f}, Case{0.5f, 0.5f}, Case{0.75f, 0.25f}, Case{1.0f, 0.0f}}) {
+        box->material()->SetFloat("_Transparency", c.transparency);
+        const Sample s = Dominant(Shot(), At(Vector3(0, 0, -1.5f)));
+        EXPECT_NEAR(s.mean.r, c.red, 0.04f) << "_Transparency " << c.transparency;
+        EXPECT_NEAR(s.mean.g, 0.0f, 0.02f) << "_Transparency " << c.transparency;
+    }
+}
+
+TEST_F(RenderFeatureTest, ProgressGlowTravelsAlongTheLine) {
+    AddCamera();
+    GameObject* go = GameObject::Create("Placement Line");
+    auto* line = go->AddComponent<LineRenderer>();
+    line->SetPositions({Vector3(-3, 0, 0), Vector3(3, 0, 0)});
+    line->startWidth = line->endWidth = 0.4f;
+    line->startColor = line->endColor = Color(0.1f, 0.1f, 0.45f);
+    line->material()->shader = "Unlit";
+    for (float progress : {0.2f, 0.5f, 0.8f}) {
+        line->material()->SetFloat("_Progress", progress);
+        const gl::Picture p = Shot();
+        const Vector2 left = At(Vector3(-3, 0, 0)), right = At(Vector3(3, 0, 0));
+        // The glow saturates over a few pixels: its centre is the middle of the brightest run.
+        const int y = static_cast<int>(left.y);
+        float brightest = -1.0f;
+        for (int x = static_cast<int>(left.x) + 2; x < static_cast<int>(right.x) - 2; ++x)
+            brightest = std::max(brightest, Brightness(p.At(x, y)));
+        float sum = 0.0f;
+        int count = 0;
+        for (int x = static_cast<int>(left.x) + 2; x < static_cast<int>(right.x) - 2; ++x)
+            if (Brightness(p.At(x, y)) >= brightest - 0.02f) {
+                sum += static_cast<float>(x);
+                ++count;
+            }
+        const float expected = At(Vector3(-3 + 6 * progress, 0, 0)).x;
+        EXPECT_NEAR(sum / static_cast<float>(std::max(count, 1)), expected, 8.0f) << "_Progress " << progress;
+        EXPECT_GT(brightest, Brightness(line->startColor) + 0.3f) << "no glow at _Progress " << progress;
+    }
+}
+
+TEST_F(RenderFeatureTest, TheSunCastsShadowsOnlyWhenItsLightSaysSo) {
+    AddCamera(Vector3(0, 12, 0), Vector3(90, 0, 0));
+    AddMesh("Plane", Vector3(0, 0, 0), Vector3(2, 1, 2), Color(0.8f, 0.8f, 0.8f));
+    AddMesh("Box", Vector3(0, 1, 0), Vector3(1, 1, 1), Color(0.8f, 0.1f, 0.1f));
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform()->set_eulerAngles(Vector3(45, 90, 0));  // shining down and towards +x
+    auto* light = sun->AddComponent<Light>();
+    light->type = LightType::Directional;
+    for (bool shadows : {true, false}) {
+        light->shadows = shadows;
+        const gl::Picture p = Shot();
+        const float shaded = Brightness(Dominant(p, At(Vector3(1.4f, 0, 0))).mean);
+        const float lit = Brightness(Dominant(p, At(Vector3(-3.0f, 0, 0))).mean);
+        if (shadows) EXPECT_LT(shaded, lit * 0.75f) << "no shadow beside the box";
+        else EXPECT_GT(shaded, lit * 0.9f) << "a shadow without shadows";  // the highlight moves a little
+    }
+}
+
+TEST_F(RenderFeatureTest, ParticlesSpritesBonesAndWorldCanvasesShowWhereTheyAre) {
+    AddCamera();
+    // Particles: a cloud at the upper left.
+    GameObject* fx = GameObject::Create("Sparks");
+    fx->transform()->set_position(Vector3(-2.5f, 3, 0));
+    auto* ps = fx->AddComponent<ParticleSystem>();
+    ps->main.playOnAwake = false;
+    ps->main.startSpeed = 0.0f;
+    ps->main.startLifetime = 100.0f;
+    ps->main.startSize = 1.5f;
+    ps->main.startColor = Color(0.1f, 0.9f, 0.1f);
+    ps->shape.enabled = false;
+    ps->emission.enabled = false;
+    ps->Emit(40);
+    // A sprite at the upper right.
+    GameObject* spriteGo = GameObject::Create("Sprite");
+    spriteGo->transform()->set_position(Vector3(2.5f, 3, 0));
+    auto* sprite = spriteGo->AddComponent<SpriteRenderer>();
+    sprite->color = Color(0.9f, 0.1f, 0.9f);
+    sprite->size = Vector2(1.5f, 1.5f);
+    // A body of two boxes on two bones, in the middle row.
+    GameObject* body = GameObject::Create("Body");
+    GameObject* boneA = GameObject::Create("A", body->transform());
+    GameObject* boneB = GameObject::Create("B", body->transform());
+    boneA->transform()->set_localPosition(Vector3(-2.5f, 0, 0));
+    boneB->transform()->set_localPosition(Vector3(2.5f, 0, 0));
+    auto* skin = body->AddComponent<SkinnedMeshRenderer>();
+    skin->material()->color = Color(0.1f, 0.85f, 0.9f);
+    for (GameObject* b : {boneA, boneB}) {
+        SkinnedBone piece;
+        piece.bone = b->transform();
+        piece.size = Vector3(1.2f, 1.2f, 1.2f);
+        skin->bones.push_back(piece);
+    }
+    // A world-space canvas with a yellow image, at the bottom.
+    GameObject* canvasGo = GameObject::Create("Sign");
+    canvasGo->transform()->set_position(Vector3(0, -3, 0));
+    auto* canvasRect = canvasGo->AddComponent<RectTransform>();
+    canvasRect->sizeDelta = Vector2(2, 1.5f);
+    canvasGo->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+    GameObject* imageGo = GameObject::Create("Face", canvasGo->transform());
+    auto* imageRect = imageGo->AddComponent<RectTransform>();
+    imageRect->anchorMin = Vector2(0, 0);
+    imageRect->anchorMax = Vector2(1, 1);
+    imageRect->sizeDelta = Vector2(0, 0);
+    imageGo->AddComponent<Image>()->color = Color(0.95f, 0.85f, 0.1f);
+
+    gl::Picture p = Shot();
+    struct Case {
+        const char* what;
+        Vector3 world;
+        Hue hue;
+    };
+    const std::vector<Case> cases = {{"particles", Vector3(-2.5f, 3, 0), Hue::Green},
+                                     {"sprite", Vector3(2.5f, 3, 0), Hue::Magenta},
+                                     {"bone A", Vector3(-2.5f, 0, -0.6f), Hue::Cyan},
+                                     {"bone B", Vector3(2.5f, 0, -0.6f), Hue::Cyan},
+                                     {"between the bones", Vector3(0, 0, 0), Hue::Black},
+                                     {"world canvas", Vector3(0, -3, 0), Hue::Yellow}};
+    for (const Case& c : cases) EXPECT_EQ(Dominant(p, At(c.world)).dominant, c.hue) << c.what;
+    EXPECT_EQ(session->renderer().lastStats().particles, 40);
+
+    // The body follows its bones.
+    boneB->transform()->set_localPosition(Vector3(0, 0, 0));
+    p = Shot();
+    EXPECT_EQ(Dominant(p, At(Vector3(0, 0, -0.6f))).dominant, Hue::Cyan) << "moved bone";
+    EXPECT_EQ(Dominant(p, At(Vector3(2.5f, 0, -0.6f))).dominant, Hue::Black) << "where the bone was";
+}
+
+TEST_F(RenderFeatureTest, FilledImagesShowOnlyTheirFill) {
+    AddCamera();
+    GameObject* canvasGo = GameObject::Create("Canvas");
+    canvasGo->AddComponent<RectTransform>();
+    canvasGo->AddComponent<Canvas>()->referenceResolution = Vector2(540, 960);
+    GameObject* go = GameObject::Create("Bar", canvasGo->transform());
+    auto* rect = go->AddComponent<RectTransform>();
+    rect->sizeDelta = Vector2(400, 400);  // centred: x 70..470, y 280..680
+    auto* image = go->AddComponent<Image>();
+    image->color = Color(1, 1, 1);
+    image->type = ImageType::Filled;
+    struct Case {
+        FillMethod method;
+        int origin;
+        float amount;
+        Vector2 filled, empty;
+    };
+    const std::vector<Case> cases = {
+        {FillMethod::Horizontal, 0, 0.5f, {170, 480}, {370, 480}},
+        {FillMethod::Horizontal, 1, 0.5f, {370, 480}, {170, 480}},
+        {FillMethod::Vertical, 0, 0.25f, {270, 300}, {270, 480}},
+        {FillMethod::Radial360, 2, 0.25f, {370, 580}, {170, 580}},  // top-right quarter
+        {FillMethod::Radial360, 0, 0.5f, {170, 380}, {370, 380}},   // left half, clockwise from the bottom
+    };
+    for (const Case& c : cases) {
+        image->fillMethod = c.method;
+        image->fillOrigin = c.origin;
+        image->set_fillAmount(c.amount);
+        const gl::Picture p = Shot();
+        const std::string what = "method " + std::to_string(static_cast<int>(c.method)) + " from " + std::to_string(c.origin);
+        EXPECT_EQ(Dominant(p, c.filled).dominant, Hue::White) << what;
+        EXPECT_EQ(Dominant(p, c.empty).dominant, Hue::Black) << what;
+    }
+}
+
+TEST_F(RenderFeatureTest, DebugOverlayTogglesWithF3AndBackquote) {
+    AddCamera(Vector3(0, 0, -10), Vector3(0, 0, 0), Color(1, 1, 1));
+    auto& input = *session->runtime().module<InputState>();
+    const Vector2 corner(6, 954);
+    struct Case {
+        KeyCode key;
+        bool shown;
+    };
+    EXPECT_EQ(Dominant(Shot(), corner, 2).dominant, Hue::White);
+    for (const Case c : {Case{KeyCode::F3, true}, Case{KeyCode::F3, false}, Case{KeyCode::Backquote, true}, Case{KeyCode::Backquote, false}}) {
+        input.QueueKey(c.key, true);
+        const gl::Picture p = Shot();
+        input.QueueKey(c.key, false);
+        session->AdvanceFrames(1);
+        EXPECT_EQ(session->renderer().overlayVisible, c.shown);
+        EXPECT_EQ(Dominant(p, corner, 2).dominant, c.shown ? Hue::Gray : Hue::White) << KeyCodeName(c.key) << " -> " << c.shown;
+    }
+}
+
+TEST_F(RenderFeatureTest, VibrationShakesThePictureForAboutItsLength) {
+    AddCamera();
+    gl::RenderModule& r = session->renderer();
+    EXPECT_EQ(r.shakeOffset(), Vector2(0, 0));
+    Vibration::Vibrate(200);
+    float largest = 0.0f;
+    for (int i = 0; i < 6; ++i) {  // 0.1 s
+        session->AdvanceFrames(1);
+        largest = std::max(largest, r.shakeOffset().magnitude());
+    }
+    EXPECT_GT(largest, 1.0f) << "no shake while vibrating";
+    EXPECT_LE(largest, 6.0f) << "more than a few pixels";
+    session->AdvanceFrames(12);  // past 0.2 s
+    EXPECT_EQ(r.shakeOffset(), Vector2(0, 0));
+}
+
+TEST_F(RenderFeatureTest, AnUnknownTextureIsReportedOnceAndDrawsPlain) {
+    AddCamera();
+    MeshRenderer* box = AddMesh("Box", Vector3(0, 0, 0), Vector3(3, 3, 3), Color(0, 0, 1));
+    box->material()->shader = "Unlit";
+    box->material()->mainTexture = "NoSuchPicture";
+    Shot();
+    const gl::Picture p = Shot();
+    EXPECT_EQ(Dominant(p, At(Vector3(0, 0, -1.5f))).dominant, Hue::Blue);
+    size_t reports = 0;
+    for (auto& e : log.entries)
+        if (e.type == LogType::Warning && e.message.find("NoSuchPicture") != std::string::npos) ++reports;
+    EXPECT_EQ(reports, 1u);
+}
+
+TEST_F(RenderFeatureTest, ImagesDrawTextureFilesTheRightWayUpAndKeepTheirShape) {
+    AddCamera();
+    // 4x2 pixels: red on the left, blue on the right; the top row is brighter.
+    gl::Picture file;
+    file.width = 4;
+    file.height = 2;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const uint8_t v = y == 1 ? 255 : 150;
+            const uint8_t px[4] = {x < 2 ? v : uint8_t(0), 0, x < 2 ? uint8_t(0) : v, 255};
+            file.rgba.insert(file.rgba.end(), px, px + 4);
+        }
+    std::filesystem::create_directories(assets.path() + "/Textures");
+    std::string error;
+    ASSERT_TRUE(gl::WritePng(file, assets.path() + "/Textures/Duo.png", error)) << error;
+
+    GameObject* canvasGo = GameObject::Create("Canvas");
+    canvasGo->AddComponent<RectTransform>();
+    canvasGo->AddComponent<Canvas>()->referenceResolution = Vector2(540, 960);
+    GameObject* go = GameObject::Create("Picture", canvasGo->transform());
+    go->AddComponent<RectTransform>()->sizeDelta = Vector2(400, 400);  // x 70..470, y 280..680
+    auto* image = go->AddComponent<Image>();
+    image->sprite = "Duo";
+    image->preserveAspect = true;  // 400x200, centred: y 380..580
+    const gl::Picture p = Shot();
+    EXPECT_EQ(Dominant(p, Vector2(170, 530)).dominant, Hue::Red) << "top left";
+    EXPECT_EQ(Dominant(p, Vector2(370, 530)).dominant, Hue::Blue) << "top right";
+    EXPECT_GT(Brightness(Dominant(p, Vector2(170, 530)).mean), Brightness(Dominant(p, Vector2(170, 430)).mean))
+        << "the picture is upside down";
+    EXPECT_EQ(Dominant(p, Vector2(270, 320)).dominant, Hue::Black) << "preserveAspect left the square filled";
+    EXPECT_EQ(Dominant(p, Vector2(270, 640)).dominant, Hue::Black) << "preserveAspect left the square filled";
+}
+
+TEST_F(RenderFeatureTest, OverlayShowsTheGamesStatusText) {
+    AddCamera();
+    struct Case {
+        const char* what;
+        StatusProvider provider;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"two lines", [] { return std::string("level 3\nphase planning"); }, {"level 3", "phase planning"}},
+        {"a provider that throws", []() -> std::string { throw std::runtime_error("boom"); }, {"(status unavailable: boom)"}},
+        {"none", nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SetStatusProvider(c.provider);
+        const auto lines = session->renderer().OverlayLines();
+        for (const auto& want : c.lines)
+            EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << c.what << ": no line '" << want << "'";
+        EXPECT_EQ(lines.size(), 4 + c.lines.size()) << c.what;  // frame, objects, scene, GL renderer
+    }
+    SetStatusProvider(nullptr);
+}
+
+}  // namespace
+}  // namespace zorvan::test::render

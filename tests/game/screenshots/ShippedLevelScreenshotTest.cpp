@@ -1,0 +1,93 @@
+// A picture of the first shipped level, as a player sees it after placing both portals: the
+// portals, the hero and the Play button show their colours where the camera and the layout put
+// them, and a tap on Play (where a player taps) changes the next picture.
+#include <gtest/gtest.h>
+
+#include "Scripts/GameTypes.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/InputState.h"
+#include "tests/engine/render/RenderTestSupport.h"
+#include "tests/support/engine/TestWorld.h"
+
+namespace zorvan::test::render {
+namespace {
+
+using namespace engine;
+
+std::string ShippedAssets() { return std::string(ZORVAN_SOURCE_DIR) + "/Assets"; }
+
+Vector3 WorldPositionOf(const char* name) {
+    GameObject* go = GameObject::Find(name);
+    return go ? go->transform()->position() : Vector3(1e6f, 1e6f, 1e6f);
+}
+
+// Left of the label, so the sample is the button's own colour.
+std::optional<Vector2> PlayButtonFace() {
+    auto r = UiRect("PlayButton");
+    if (!r) return std::nullopt;
+    return Vector2(r->x + r->width * 0.1f, r->center().y);
+}
+
+struct TutorialShot {
+    std::unique_ptr<gl::OffscreenSession> session;
+    std::string why;
+};
+
+// The tutorial after its solution has placed both portals, before Play.
+TutorialShot OpenTutorialWithPortals() {
+    TutorialShot t;
+    zorvan::RegisterGameTypes();
+    t.session = OpenSession(ShippedAssets(), 540, 960, t.why);
+    if (!t.session) return t;
+    if (!t.session->LoadScene("Tutorial", t.why) ||
+        !t.session->PlayInput(ShippedAssets() + "/Solutions/Tutorial.solution.txt", t.why)) {
+        t.session.reset();
+        return t;
+    }
+    t.session->Advance(3.3);
+    return t;
+}
+
+TEST(ShippedLevelScreenshot, PortalsHeroAndPlayButtonShowWhereTheyAre) {
+    auto t = OpenTutorialWithPortals();
+    if (!t.session && t.why.rfind("no GL", 0) == 0) GTEST_SKIP() << t.why;
+    ASSERT_TRUE(t.session) << t.why;
+    const gl::Picture p = t.session->Capture();
+    ASSERT_EQ(p.width, 540);
+    ASSERT_EQ(p.height, 960);
+    // Each ring is sampled on its left side (radius 1), clear of its exit arrow and the lines.
+    const Vector3 a = WorldPositionOf("Portal1"), b = WorldPositionOf("Portal2"), hero = WorldPositionOf("Hero");
+    ExpectColours(p,
+                  {{"the first portal's ring", WorldToScreen(a + Vector3(-1.0f, 0, 0)), Hue::Blue},
+                   {"the second portal's ring", WorldToScreen(b + Vector3(-1.0f, 0, 0)), Hue::Orange},
+                   {"the hero's body", WorldToScreen(hero + Vector3(0, 1.15f, 0)), Hue::Green},
+                   {"the Play button", PlayButtonFace(), Hue::Green}},
+                  "tutorial, portals placed");
+}
+
+TEST(ShippedLevelScreenshot, TappingPlayChangesTheNextPicture) {
+    auto t = OpenTutorialWithPortals();
+    if (!t.session && t.why.rfind("no GL", 0) == 0) GTEST_SKIP() << t.why;
+    ASSERT_TRUE(t.session) << t.why;
+    const auto face = PlayButtonFace();
+    const auto rect = UiRect("PlayButton");
+    ASSERT_TRUE(face && rect);
+    const gl::Picture before = t.session->Capture();
+    ExpectColours(before, {{"the Play button", face, Hue::Green}}, "before the tap");
+
+    auto& input = *t.session->runtime().module<InputState>();
+    input.QueuePointerDown(rect->center());
+    t.session->AdvanceFrames(1);
+    input.QueuePointerUp(rect->center());
+    t.session->AdvanceFrames(1);
+    const gl::Picture after = t.session->Capture();
+    // The button hides itself; the sky shows through where it was.
+    const Sample s = Dominant(after, *face);
+    EXPECT_NE(s.dominant, Hue::Green) << "the Play button is still drawn after it was tapped (mean " << s.mean << ")";
+    // Beside the button, at the same height, the view was never covered.
+    EXPECT_EQ(s.dominant, Dominant(after, Vector2(rect->x - 12.0f, face->y)).dominant)
+        << "where the button was should look like the view beside it";
+}
+
+}  // namespace
+}  // namespace zorvan::test::render

@@ -1,0 +1,50 @@
+# Keeps the engine's boundary plain: game code and the executable include no internal header, and
+# engine/README.md lists exactly the public headers each facility has.
+# Run as: cmake -DSOURCE_DIR=<repo> -P PublicHeaders.cmake
+set(failures "")
+
+file(GLOB_RECURSE client_files "${SOURCE_DIR}/Scripts/*.h" "${SOURCE_DIR}/Scripts/*.cpp"
+                                "${SOURCE_DIR}/app/*.h" "${SOURCE_DIR}/app/*.cpp")
+foreach(f ${client_files})
+  file(STRINGS "${f}" hits REGEX "#include \"engine/[^\"]*/internal/")
+  foreach(h ${hits})
+    file(RELATIVE_PATH rel "${SOURCE_DIR}" "${f}")
+    string(APPEND failures "${rel} includes an engine internal: ${h}\n")
+  endforeach()
+endforeach()
+
+file(READ "${SOURCE_DIR}/engine/README.md" readme)
+string(REGEX MATCH "<!-- public-headers: begin -->(.*)<!-- public-headers: end -->" _ "${readme}")
+set(table "${CMAKE_MATCH_1}")
+string(REGEX MATCHALL "\n\\| [a-z/]+ \\| [A-Za-z0-9_]+\\.h[^\n]*" rows "${table}")
+set(listed_dirs "")
+foreach(row ${rows})
+  string(REGEX MATCH "^\n\\| ([a-z/]+) \\| (.*) \\|$" _ "${row}")
+  set(dir "${CMAKE_MATCH_1}")
+  string(REPLACE " " ";" listed "${CMAKE_MATCH_2}")
+  list(APPEND listed_dirs "${dir}")
+  file(GLOB actual RELATIVE "${SOURCE_DIR}/engine/${dir}" "${SOURCE_DIR}/engine/${dir}/*.h")
+  list(SORT actual)
+  list(SORT listed)
+  if(NOT "${actual}" STREQUAL "${listed}")
+    string(APPEND failures "engine/${dir}: README lists [${listed}] but the folder has [${actual}]\n")
+  endif()
+endforeach()
+
+# Every facility folder with headers at its top appears in the table.
+file(GLOB top_headers RELATIVE "${SOURCE_DIR}/engine" "${SOURCE_DIR}/engine/*/*.h" "${SOURCE_DIR}/engine/*/*/*.h")
+foreach(h ${top_headers})
+  get_filename_component(dir "${h}" DIRECTORY)
+  if(dir MATCHES "/internal$")
+    continue()
+  endif()
+  list(FIND listed_dirs "${dir}" at)
+  if(at EQUAL -1)
+    string(APPEND failures "engine/${dir} has public headers but no row in engine/README.md\n")
+    list(APPEND listed_dirs "${dir}")
+  endif()
+endforeach()
+
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
