@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ModuleOrder.h"
 #include "engine/core/RuntimeModule.h"
 
 namespace zorvan::app {
@@ -11,7 +12,7 @@ namespace zorvan::app {
 class TraceModule final : public engine::RuntimeModule {
 public:
     TraceModule(std::vector<std::string> names, double interval) : names_(std::move(names)), interval_(interval) {}
-    int order() const override { return 200; }
+    int order() const override { return engine::ModuleOrder::Trace; }
     void OnFrameEnd() override;
 
     static std::vector<std::string> SplitNames(const std::string& commaSeparated);

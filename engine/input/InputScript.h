@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ModuleOrder.h"
 #include "engine/core/RuntimeModule.h"
 #include "engine/core/math/Vector2.h"
 #include "engine/core/math/Vector3.h"
@@ -51,7 +52,7 @@ bool LoadInputScript(const std::string& path, InputScript& out, std::string& err
 class InputScriptPlayer final : public RuntimeModule {
 public:
     explicit InputScriptPlayer(InputState& input) : input_(input) {}
-    int order() const override { return -60; }  // before the input state applies the frame's events
+    int order() const override { return ModuleOrder::InputScript; }
     void OnInput() override;
 
     void Play(InputScript script);  // starts at the current time

@@ -3,6 +3,7 @@
 #include <bitset>
 #include <vector>
 
+#include "engine/core/ModuleOrder.h"
 #include "engine/core/RuntimeModule.h"
 #include "engine/core/math/Vector2.h"
 #include "engine/core/math/Vector3.h"
@@ -25,7 +26,7 @@ struct Touch {
 // bottom-left corner.
 class InputState final : public RuntimeModule {
 public:
-    int order() const override { return -50; }
+    int order() const override { return ModuleOrder::InputState; }
     void OnInput() override;
 
     enum class EventKind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, TouchBegin, TouchMove, TouchEnd };

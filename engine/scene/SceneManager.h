@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/core/ModuleOrder.h"
 #include "engine/core/RuntimeModule.h"
 #include "engine/scene/ContentError.h"
 #include "engine/scene/Scene.h"
@@ -35,7 +36,7 @@ class SceneLoader final : public RuntimeModule {
 public:
     SceneLoader(AssetDatabase& assets, std::vector<std::string> buildList);
 
-    int order() const override { return 100; }
+    int order() const override { return ModuleOrder::Scenes; }
     void OnFrameEnd() override;
 
     const std::vector<std::string>& buildList() const { return buildList_; }

@@ -7,6 +7,7 @@
 
 #include "engine/animation/AnimatorController.h"
 #include "engine/core/ObjectId.h"
+#include "engine/core/ModuleOrder.h"
 #include "engine/core/RuntimeModule.h"
 #include "engine/core/math/Quaternion.h"
 #include "engine/core/math/Vector3.h"
@@ -29,7 +30,7 @@ class AnimationSystem final : public RuntimeModule {
 public:
     explicit AnimationSystem(AssetDatabase* assets) : assets_(assets) {}
 
-    static constexpr int kOrder = 0;  // before the modules that adjust the animated pose (IK)
+    static constexpr int kOrder = ModuleOrder::Animation;
     int order() const override { return kOrder; }
     void OnAnimate(float dt) override;
     void OnShutdown() override;

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/ObjectId.h"
+#include "engine/core/ModuleOrder.h"
 #include "engine/core/RuntimeModule.h"
 
 namespace engine {
@@ -12,7 +13,7 @@ class AimSolver;
 // is lower) and before any LateUpdate, so game code in LateUpdate sees the aimed pose.
 class IkModule final : public RuntimeModule {
 public:
-    static constexpr int kOrder = 1000;
+    static constexpr int kOrder = ModuleOrder::Ik;
     int order() const override { return kOrder; }
     void OnAnimate(float dt) override;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/ObjectId.h"
+#include "engine/core/ModuleOrder.h"
 #include "engine/core/RuntimeModule.h"
 #include "engine/core/math/Quaternion.h"
 #include "engine/core/math/Ray.h"
@@ -40,7 +41,7 @@ public:
     static PhysicsWorld* Of();
     static void RegisterTypes();
 
-    int order() const override { return 0; }
+    int order() const override { return ModuleOrder::Physics; }
     void OnFixedStep(float dt) override;
 
     // Drops the Bullet world and starts a fresh one holding what is still enabled.

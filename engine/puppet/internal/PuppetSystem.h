@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/ObjectId.h"
+#include "engine/core/ModuleOrder.h"
 #include "engine/core/RuntimeModule.h"
 
 namespace engine {
@@ -12,7 +13,7 @@ class Puppet;
 // kinematic puppets onto the animated pose once more after animation for the frame's visuals.
 class PuppetSystem final : public RuntimeModule {
 public:
-    static constexpr int kOrder = -1000;  // ahead of the physics step
+    static constexpr int kOrder = ModuleOrder::Puppet;
     int order() const override { return kOrder; }
     void OnFixedStep(float dt) override;
     void OnLateFrame(float dt) override;

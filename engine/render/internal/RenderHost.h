@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/ModuleOrder.h"
 #include "engine/core/RuntimeModule.h"
 #include "engine/device/AudioFeed.h"
 #include "engine/device/AudioMixer.h"
@@ -64,7 +65,7 @@ class RenderModule final : public RuntimeModule {
 public:
     RenderModule(RenderHost& host, Runtime& rt);
     ~RenderModule() override;
-    int order() const override { return 1000; }
+    int order() const override { return ModuleOrder::Render; }
     void OnRender() override;
     void OnShutdown() override;
 

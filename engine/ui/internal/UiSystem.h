@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/ObjectId.h"
+#include "engine/core/ModuleOrder.h"
 #include "engine/core/RuntimeModule.h"
 #include "engine/core/math/Rect.h"
 #include "engine/core/math/Vector2.h"
@@ -18,7 +19,7 @@ class InputState;
 // and before Update, it hit-tests the pointers once and delivers press, drag, release and click.
 class UiSystem final : public RuntimeModule {
 public:
-    static constexpr int kOrder = -40;
+    static constexpr int kOrder = ModuleOrder::Ui;
     int order() const override { return kOrder; }
     void OnInput() override;
     void OnShutdown() override;
