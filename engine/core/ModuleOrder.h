@@ -6,6 +6,7 @@ namespace engine {
 // Lower runs first within the same hook; the list is in that order. A new facility adds its
 // name here rather than a bare number in its own header.
 namespace ModuleOrder {
+inline constexpr int SplineFollow = -1100; // followers move their bodies before the muscles and the step
 inline constexpr int Puppet = -1000;       // muscles pull the bodies before the physics step
 inline constexpr int InputScript = -60;    // scripted events become this frame's input...
 inline constexpr int InputState = -50;     // ...which the input state then applies

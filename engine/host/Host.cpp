@@ -13,6 +13,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/internal/PlatformSetup.h"
 #include "engine/puppet/internal/PuppetSetup.h"
+#include "engine/spline/internal/SplineSetup.h"
 #include "engine/view/internal/ViewSetup.h"
 #include "engine/ui/internal/UiSetup.h"
 #include "engine/host/LifecycleProbe.h"
@@ -62,6 +63,7 @@ void RegisterEngineTypes() {
     RegisterUiTypes();
     RegisterPuppetTypes();
     RegisterIkTypes();
+    RegisterSplineTypes();
     RegisterPlatformTypes();
 }
 
@@ -103,6 +105,7 @@ std::unique_ptr<Runtime> CreateRuntime(const HostOptions& options, ContentErrors
     InstallUi(*rt);
     InstallPuppet(*rt);
     InstallIk(*rt);
+    InstallSpline(*rt);
     for (auto& i : Installers()) i.fn(*rt, options);
     return rt;
 }

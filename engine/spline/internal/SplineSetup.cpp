@@ -1,0 +1,38 @@
+#include "engine/spline/internal/SplineSetup.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/scene/SceneReader.h"
+#include "engine/spline/Spline.h"
+#include "engine/spline/SplineFollower.h"
+#include "engine/spline/internal/SplineModule.h"
+
+namespace engine {
+
+namespace {
+
+void CheckSplines(SceneCheckContext& ctx) {
+    ctx.ForEachObject([&](GameObject* go) {
+        for (Spline* s : go->GetComponents<Spline>())
+            if (!s->isUsable())
+                ctx.errors.push_back(ctx.ErrorAtComponent(
+                    s, "points", "Spline: a path needs at least two points, found " + std::to_string(s->pointCount())));
+    });
+}
+
+}  // namespace
+
+void RegisterSplineTypes() {
+    Spline::Register();
+    SplineFollower::Register();
+    RegisterSceneValidator("spline", CheckSplines);
+}
+
+void InstallSpline(Runtime& runtime) {
+    if (!runtime.module<SplineModule>()) runtime.AddModule(std::make_unique<SplineModule>());
+}
+
+}  // namespace engine
