@@ -4,6 +4,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/platform/Analytics.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/PrefsStore.h"
 #include "engine/platform/Vibration.h"
 
@@ -12,6 +13,9 @@ namespace engine {
 void RegisterPlatformTypes() { AnalyticsStartup::Register(); }
 
 void InstallPlatform(Runtime& runtime) {
+    // Made up front: created lazily by a pause notice, it would join the module list while the
+    // input hook walks it.
+    if (!runtime.module<AppState>()) runtime.AddModule(std::make_unique<AppState>());
     runtime.AddModule(std::make_unique<HapticsDevice>());
     // The analytics queue sits beside the player's progress.
     std::string dir = ".";
