@@ -45,7 +45,6 @@ private:
     float timer_ = 0.0f;
     float pinnedWeight_ = 1.0f;   // the pin weight to return to
     float pinnedMuscle_ = 1.0f;
-    bool sawDeath_ = false;
 };
 
 }  // namespace engine

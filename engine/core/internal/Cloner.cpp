@@ -47,7 +47,8 @@ GameObject* CopyObject(GameObject* src, Transform* parent, int sceneHandle, Clon
         if (c.get() == st || c->destroyed()) continue;
         const TypeInfo* t = TypeRegistry::Get().Of(c.get());
         if (!t || !t->factory) {
-            Debug::LogError("Instantiate: component " + std::string(t ? t->name : DemangledTypeName(typeid(*c))) + " on '" +
+            const Component& original = *c;
+            Debug::LogError("Instantiate: component " + std::string(t ? t->name : DemangledTypeName(typeid(original))) + " on '" +
                             src->name + "' cannot be copied (not registered)");
             continue;
         }

@@ -33,7 +33,10 @@ struct StructFieldTraits {
 
     static void Read(S& v, const nlohmann::json& j, ReadContext& c) {
         if (!j.is_object()) return c.Error(TypeName(), j);
-        for (auto& [key, value] : j.items()) {
+        for (auto& item : j.items()) {
+            // Named references, not a structured binding: a lambda may not capture one in C++20.
+            const std::string& key = item.key();
+            const nlohmann::json& value = item.value();
             if (key == "comment") continue;
             PathScope scope(c, key);
             bool found = false;

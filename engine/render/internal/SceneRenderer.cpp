@@ -496,7 +496,7 @@ void SceneRenderer::RenderCamera(Scene& s, Camera* cam, int width, int height, c
     for (const MeshDraw& d : s.meshes) {
         if (!seen(d.layer) || d.look.alpha <= 0.001f || !frustum.Visible(d.bounds)) continue;
         if (d.look.transparent) {
-            blended.push_back({d.order, Vector3::Distance(eye, d.bounds.center), [this, &d, &assetsRoot, &stats, viewProj, eye] {
+            blended.push_back({d.order, Vector3::Distance(eye, d.bounds.center), [this, &d, &assetsRoot, &stats] {
                                    lit_.Use();
                                    glEnable(GL_CULL_FACE);
                                    glEnable(GL_BLEND);

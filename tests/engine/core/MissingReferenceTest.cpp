@@ -94,12 +94,12 @@ TEST_F(MissingReferenceTest, RefsFollowPresence) {
     EXPECT_TRUE(ra == ra2);
     EXPECT_FALSE(ra == rb);
     EXPECT_TRUE(none == nullptr);
-    EXPECT_THROW(none->name, MissingReferenceException);
+    EXPECT_THROW((void)none->name, MissingReferenceException);
     Object::DestroyImmediate(a);
     EXPECT_TRUE(ra == none) << "an absent ref equals an empty one";
     EXPECT_TRUE(ra == nullptr);
     EXPECT_EQ(ra.get(), nullptr);
-    EXPECT_THROW(ra->name, MissingReferenceException);
+    EXPECT_THROW((void)ra->name, MissingReferenceException);
     Ref<Transform> t(b->transform());
     EXPECT_EQ(t.as<Component>().get(), b->transform());
     EXPECT_FALSE(t.as<Counter>());
