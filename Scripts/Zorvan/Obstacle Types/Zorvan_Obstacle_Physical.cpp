@@ -16,6 +16,11 @@ namespace zorvan {
 
 namespace {
 GameState CurrentState() { return GameController::inst ? GameController::inst->state : GameState::planning; }
+
+bool IsCharacterBodyLayer(int layer) {
+    return layer == Zorvan_Character::kEnemyLayer || layer == Zorvan_Character::kPlayerLayer ||
+           layer == Zorvan_Character::kHostageLayer;
+}
 }  // namespace
 
 void Zorvan_Obstacle_Physical::Update() {
@@ -31,6 +36,10 @@ void Zorvan_Obstacle_Physical::FixedUpdate() {
 void Zorvan_Obstacle_Physical::OnCollisionEnter(const Collision& collision) {
     const Vector3 hitPosition = addForce ? transform()->position() : Vector3::zero;
     GameObject* other = collision.gameObject;
+    if (!IsCharacterBodyLayer(other->layer())) {
+        // A ragdoll bone or another part of a body: the character it belongs to is struck.
+        if (auto* owner = other->GetComponentInParent<Zorvan_Character>(true)) other = owner->gameObject();
+    }
     Zorvan_Character* victim = nullptr;
     switch (other->layer()) {
         case Zorvan_Character::kEnemyLayer: victim = other->GetComponentInParent<Zorvan_Enemy>(true); break;

@@ -84,6 +84,63 @@ TEST(PhysicalHazard, ItDefeatsCharacterBodiesByTheirLayer) {
     }
 }
 
+// Notes, at each solid contact of the hazard it sits on, whether the character was still alive once
+// the hazard's own handler had run (components hear a contact in their order, this one last).
+class StrikeProbe final : public Behaviour {
+public:
+    Zorvan_Character* victim = nullptr;
+    struct Strike {
+        std::string part;
+        bool aliveAfter;
+    };
+    std::vector<Strike> strikes;
+    void OnCollisionEnter(const Collision& c) override {
+        if (victim && c.transform->IsChildOf(victim->transform())) strikes.push_back({c.gameObject->name, victim->isAlive});
+    }
+};
+
+// A hazard that strikes any part of a character's body, its ragdoll bones included, strikes the
+// character at once.
+TEST(PhysicalHazard, AStrikeOnAnyBodyPartKillsInTheStepOfContact) {
+    struct Case {
+        const char* name;
+        const char* character;
+        const char* hazard;
+        Vector3 hazardAt;
+        Vector3 velocity;  // given to the hazard at Play
+    };
+    // The head stands a little above the capsule: a hazard set down gently touches it alone.
+    const std::vector<Case> cases = {
+        {"a crate set down on a villain's head", "Prefabs/Characters/EnemyMelee.json", "Prefabs/Hazards/Crate.json", {0.05f, 2.4f, 0}, {}},
+        {"a crate set down on the hero's head", "Prefabs/Characters/Player.json", "Prefabs/Hazards/Crate.json", {0.05f, 2.4f, 0}, {}},
+        {"a crate set down on a hostage's head", "Prefabs/Characters/Hostage.json", "Prefabs/Hazards/Crate.json", {0.05f, 2.4f, 0}, {}},
+        {"a boulder set down on a gunman's head", "Prefabs/Characters/EnemyRanged.json", "Prefabs/Hazards/Boulder.json", {0, 2.55f, 0}, {}},
+        {"a crate dropped on a villain", "Prefabs/Characters/EnemyMelee.json", "Prefabs/Hazards/Crate.json", {0, 4.5f, 0}, {}},
+        {"a boulder thrown at a villain's chest", "Prefabs/Characters/EnemyRanged.json", "Prefabs/Hazards/Boulder.json",
+         {-3, 1.5f, 0}, {6, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Level level(LevelScene(Json::array({
+            Ground(),
+            Place(c.character, "Victim", {0, 0, 0}, {{"rotation", {0, -90, 0}}}),
+            Place(c.hazard, "Hazard", c.hazardAt),
+        })));
+        ASSERT_TRUE(level.loaded());
+        auto* victim = level.Find("Victim")->GetComponent<Zorvan_Character>();
+        GameObject* hazard = level.Find("Hazard");
+        auto* probe = hazard->AddComponent<StrikeProbe>();
+        probe->victim = victim;
+        level.Frames(2);
+        level.Play();
+        level.Frames(1);
+        if (c.velocity.sqrMagnitude() > 0) hazard->GetComponent<Rigidbody>()->set_velocity(c.velocity);
+        ASSERT_TRUE(level.RunUntil([&] { return !probe->strikes.empty(); }, 3.0)) << "the hazard never touched the character";
+        EXPECT_FALSE(probe->strikes.front().aliveAfter) << "struck on " << probe->strikes.front().part << " and still alive";
+        EXPECT_FALSE(victim->isAlive);
+    }
+}
+
 // A portal lying across the flight of a body that gravity does not pull: only the exit rule acts.
 TEST(PhysicalHazard, ABoulderKeepsItsSpeedThroughAPortalAndHeadsAlongTheTwin) {
     Level level(LevelScene(Json::array({
