@@ -164,6 +164,14 @@ TEST(ZorvanCheckTest, ACleanFolderPasses) {
     EXPECT_EQ(r.out, "check: 3 files, no problems\n");
 }
 
+TEST(ZorvanCheckTest, TheShippedAssetsPass) {
+    // Levels, templates and the generated stress scenes alike: a template change that breaks any
+    // of them shows here.
+    const Result r = Zorvan({"check", "--assets", std::string(ZORVAN_SOURCE_DIR) + "/Assets"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(Contains(r.out, "no problems")) << r.out;
+}
+
 TEST(ZorvanCheckTest, OnlyTheGoodFilesOfTheBrokenFolderPass) {
     // The same folder with the faulty files left out.
     zorvan::test::TempDir copy;

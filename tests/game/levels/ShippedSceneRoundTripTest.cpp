@@ -24,7 +24,9 @@ TEST(SceneWriterTest, EveryShippedSceneReadsBackToTheSameFile) {
     zorvan::test::TempDir assets;
     fs::copy(std::string(ZORVAN_SOURCE_DIR) + "/Assets", assets.path(), fs::copy_options::recursive);
     std::vector<std::string> scenes;
-    for (auto& e : fs::directory_iterator(assets.path() + "/Scenes")) scenes.push_back("Scenes/" + e.path().filename().string());
+    // The levels; the stress scenes in their own folder are generated loads, checked by `zorvan check`.
+    for (auto& e : fs::directory_iterator(assets.path() + "/Scenes"))
+        if (e.is_regular_file()) scenes.push_back("Scenes/" + e.path().filename().string());
     std::sort(scenes.begin(), scenes.end());
     ASSERT_GE(scenes.size(), 6u);
 
