@@ -5,6 +5,7 @@
 #include "engine/core/reflection/TypeBuilder.h"
 #include "engine/physics/internal/PhysicsInternal.h"
 #include "engine/physics/internal/PhysicsShapes.h"
+#include "engine/physics/internal/PhysicsBridge.h"
 #include "engine/physics/internal/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -41,7 +42,7 @@ bool RayOnShape(const btCollisionShape* shape, const Pose& pose, const Ray& ray,
 Collider::Collider() : handle_(std::make_unique<ColliderHandle>(this)) { handle_->id = GetInstanceID(); }
 
 Collider::~Collider() {
-    if (handle_ && handle_->world) handle_->world->Forget(handle_.get());
+    if (handle_ && handle_->world) PhysicsBridge::Forget(*handle_->world, handle_.get());
 }
 
 void Collider::set_isTrigger(bool t) {
@@ -50,27 +51,27 @@ void Collider::set_isTrigger(bool t) {
     // Contacts of the old kind end without callbacks; overlaps start afresh as the new kind.
     if (handle_->wanted)
         if (PhysicsWorld* w = WorldOf(handle_.get())) {
-            w->ColliderDisabled(handle_.get());
-            w->ColliderEnabled(handle_.get());
+            PhysicsBridge::ColliderDisabled(*w, handle_.get());
+            PhysicsBridge::ColliderEnabled(*w, handle_.get());
         }
 }
 
 void Collider::set_friction(float f) {
     if (!Finite(f)) return;
     friction_ = std::max(0.0f, f);
-    if (PhysicsWorld* w = WorldOf(handle_.get())) w->ColliderMaterialChanged(handle_.get());
+    if (PhysicsWorld* w = WorldOf(handle_.get())) PhysicsBridge::ColliderMaterialChanged(*w, handle_.get());
 }
 
 void Collider::set_bounciness(float b) {
     if (!Finite(b)) return;
     bounciness_ = std::clamp(b, 0.0f, 1.0f);
-    if (PhysicsWorld* w = WorldOf(handle_.get())) w->ColliderMaterialChanged(handle_.get());
+    if (PhysicsWorld* w = WorldOf(handle_.get())) PhysicsBridge::ColliderMaterialChanged(*w, handle_.get());
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
     if (handle_->body) return handle_->body->owner;
     if (!handle_->wanted) return nullptr;
-    BodyHandle* b = PhysicsWorld::ResolveBody(this);
+    BodyHandle* b = PhysicsBridge::ResolveBody(this);
     return b ? b->owner : nullptr;
 }
 
@@ -96,23 +97,23 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
 }
 
 void Collider::OnEnable() {
-    if (PhysicsWorld* w = PhysicsWorld::Of()) w->ColliderEnabled(handle_.get());
+    if (PhysicsWorld* w = PhysicsWorld::Of()) PhysicsBridge::ColliderEnabled(*w, handle_.get());
 }
 
 void Collider::OnDisable() {
-    if (PhysicsWorld* w = WorldOf(handle_.get())) w->ColliderDisabled(handle_.get());
+    if (PhysicsWorld* w = WorldOf(handle_.get())) PhysicsBridge::ColliderDisabled(*w, handle_.get());
 }
 
 void Collider::OnDestroy() {}
 
 void Collider::OnTransformParentChanged() {
     if (handle_->wanted)
-        if (PhysicsWorld* w = WorldOf(handle_.get())) w->ColliderChanged(handle_.get());
+        if (PhysicsWorld* w = WorldOf(handle_.get())) PhysicsBridge::ColliderChanged(*w, handle_.get());
 }
 
 void Collider::ShapeChanged() {
     if (handle_->wanted)
-        if (PhysicsWorld* w = WorldOf(handle_.get())) w->ColliderChanged(handle_.get());
+        if (PhysicsWorld* w = WorldOf(handle_.get())) PhysicsBridge::ColliderChanged(*w, handle_.get());
 }
 
 void BoxCollider::set_center(Vector3 c) {

@@ -3,6 +3,7 @@
 #include "engine/core/reflection/TypeBuilder.h"
 #include "engine/physics/internal/PhysicsFields.h"
 #include "engine/physics/internal/PhysicsInternal.h"
+#include "engine/physics/internal/PhysicsBridge.h"
 #include "engine/physics/internal/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -11,15 +12,15 @@ namespace engine {
 Joint::Joint() : handle_(std::make_unique<JointHandle>(this)) {}
 
 Joint::~Joint() {
-    if (handle_ && handle_->world) handle_->world->Forget(handle_.get());
+    if (handle_ && handle_->world) PhysicsBridge::Forget(*handle_->world, handle_.get());
 }
 
 void Joint::OnEnable() {
-    if (PhysicsWorld* w = PhysicsWorld::Of()) w->JointEnabled(handle_.get());
+    if (PhysicsWorld* w = PhysicsWorld::Of()) PhysicsBridge::JointEnabled(*w, handle_.get());
 }
 
 void Joint::OnDisable() {
-    if (PhysicsWorld* w = handle_->world ? handle_->world : PhysicsWorld::Of()) w->JointDisabled(handle_.get());
+    if (PhysicsWorld* w = handle_->world ? handle_->world : PhysicsWorld::Of()) PhysicsBridge::JointDisabled(*w, handle_.get());
 }
 
 void Joint::OnDestroy() {}

@@ -10,6 +10,7 @@
 #include "engine/physics/internal/PhysicsFields.h"
 #include "engine/physics/internal/PhysicsInternal.h"
 #include "engine/physics/internal/PhysicsShapes.h"
+#include "engine/physics/internal/PhysicsBridge.h"
 #include "engine/physics/internal/PhysicsWorld.h"
 
 namespace engine {
@@ -41,7 +42,7 @@ bool Refuse(const Rigidbody* rb, const char* what, Quaternion q) {
 Rigidbody::Rigidbody() : handle_(std::make_unique<BodyHandle>(this)) {}
 
 Rigidbody::~Rigidbody() {
-    if (handle_ && handle_->world) handle_->world->Forget(handle_.get());
+    if (handle_ && handle_->world) PhysicsBridge::Forget(*handle_->world, handle_.get());
 }
 
 namespace {
@@ -56,7 +57,7 @@ btRigidBody* Live(BodyHandle* h) {
 
 void Reapply(BodyHandle* h) {
     if (h->rb && !h->pending)
-        if (PhysicsWorld* w = WorldOf(h)) w->ApplyBodyProperties(h);
+        if (PhysicsWorld* w = WorldOf(h)) PhysicsBridge::ApplyBodyProperties(*w, h);
 }
 }  // namespace
 
@@ -91,7 +92,7 @@ void Rigidbody::set_isKinematic(bool k) {
     isKinematic_ = k;
     // Bullet needs the body out of the world to change what kind it is.
     if (handle_->rb)
-        if (PhysicsWorld* w = WorldOf(handle_.get())) w->BodyChanged(handle_.get());
+        if (PhysicsWorld* w = WorldOf(handle_.get())) PhysicsBridge::BodyChanged(*w, handle_.get());
 }
 
 void Rigidbody::set_constraints(RigidbodyConstraints c) {
@@ -152,7 +153,7 @@ Vector3 Rigidbody::position() const {
 void Rigidbody::set_position(Vector3 p) {
     if (Refuse(this, "position", p)) return;
     if (Live(handle_.get())) {
-        handle_->world->Teleport(handle_.get(), p, rotation());
+        PhysicsBridge::Teleport(*handle_->world, handle_.get(), p, rotation());
         handle_->writeBack = true;
         return;
     }
@@ -167,7 +168,7 @@ Quaternion Rigidbody::rotation() const {
 void Rigidbody::set_rotation(Quaternion q) {
     if (Refuse(this, "rotation", q)) return;
     if (Live(handle_.get())) {
-        handle_->world->Teleport(handle_.get(), position(), q.normalized());
+        PhysicsBridge::Teleport(*handle_->world, handle_.get(), position(), q.normalized());
         handle_->writeBack = true;
         return;
     }
@@ -295,18 +296,18 @@ bool Rigidbody::IsSleeping() const {
 void Rigidbody::Awake() {}
 
 void Rigidbody::OnEnable() {
-    if (PhysicsWorld* w = PhysicsWorld::Of()) w->BodyEnabled(handle_.get());
+    if (PhysicsWorld* w = PhysicsWorld::Of()) PhysicsBridge::BodyEnabled(*w, handle_.get());
 }
 
 void Rigidbody::OnDisable() {
-    if (PhysicsWorld* w = WorldOf(handle_.get())) w->BodyDisabled(handle_.get());
+    if (PhysicsWorld* w = WorldOf(handle_.get())) PhysicsBridge::BodyDisabled(*w, handle_.get());
 }
 
 void Rigidbody::OnDestroy() {}
 
 void Rigidbody::OnTransformParentChanged() {
     if (handle_->wanted)
-        if (PhysicsWorld* w = WorldOf(handle_.get())) w->BodyReparented(handle_.get());
+        if (PhysicsWorld* w = WorldOf(handle_.get())) PhysicsBridge::BodyReparented(*w, handle_.get());
 }
 
 void Rigidbody::Register() {

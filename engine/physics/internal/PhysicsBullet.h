@@ -2,6 +2,7 @@
 // The Bullet objects behind one PhysicsWorld. Internal to engine/physics.
 #include <memory>
 
+#include "engine/physics/internal/CollisionRules.h"
 #include "engine/physics/internal/PhysicsInternal.h"
 #include "engine/physics/internal/PhysicsWorld.h"
 
@@ -17,32 +18,32 @@ int CompoundChildOf(const btCollisionObjectWrapper* w);
 // Layer matrix and ignored pairs are checked per step, so run-time changes apply at once.
 class FilteringDispatcher final : public btCollisionDispatcher {
 public:
-    FilteringDispatcher(btCollisionConfiguration* config, const PhysicsWorld& world) : btCollisionDispatcher(config), world_(world) {}
+    FilteringDispatcher(btCollisionConfiguration* config, const CollisionRules& rules) : btCollisionDispatcher(config), rules_(rules) {}
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-        return btCollisionDispatcher::needsCollision(a, b) && world_.ObjectsMayTouch(a, b);
+        return btCollisionDispatcher::needsCollision(a, b) && rules_.ObjectsMayTouch(a, b);
     }
     bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override {
-        return btCollisionDispatcher::needsResponse(a, b) && world_.ObjectsMayTouch(a, b);
+        return btCollisionDispatcher::needsResponse(a, b) && rules_.ObjectsMayTouch(a, b);
     }
 
 private:
-    const PhysicsWorld& world_;
+    const CollisionRules& rules_;
 };
 
 class PairFilter final : public btOverlapFilterCallback {
 public:
-    explicit PairFilter(const PhysicsWorld& world) : world_(world) {}
+    explicit PairFilter(const CollisionRules& rules) : rules_(rules) {}
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
-        return world_.BroadphaseAllows(static_cast<const btCollisionObject*>(a->m_clientObject),
+        return rules_.BroadphaseAllows(static_cast<const btCollisionObject*>(a->m_clientObject),
                                        static_cast<const btCollisionObject*>(b->m_clientObject));
     }
 
 private:
-    const PhysicsWorld& world_;
+    const CollisionRules& rules_;
 };
 
 struct PhysicsWorld::Bullet {
-    explicit Bullet(const PhysicsWorld& w) : dispatcher(&config, w), filter(w) {
+    explicit Bullet(const CollisionRules& rules) : dispatcher(&config, rules), filter(rules) {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
         // Static colliders are refreshed when they move, not every step.

@@ -35,24 +35,24 @@ C* Find(ObjectId id) {
 }
 
 struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
-    SweepCallback(const PhysicsWorld& w, const ColliderHandle* self, const BodyHandle* body) : world(w), self(self), body(body) {}
+    SweepCallback(const CollisionRules& r, const ColliderHandle* self, const BodyHandle* body) : rules(r), self(self), body(body) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         const int tag = o->getUserIndex();
-        if (tag == kProxyNone || world.BodyOfObject(o) == body) return false;
+        if (tag == kProxyNone || BodyOfObject(o) == body) return false;
         if (self->isTriggerNow) return true;
         return tag == kProxyCollider && static_cast<const ColliderHandle*>(o->getUserPointer())->isTriggerNow;
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
         const int child = r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart == -1 ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderHandle* c = world.ColliderOf(r.m_hitCollisionObject, child);
-        if (c && c != self && (self->isTriggerNow || c->isTriggerNow) && world.PairAllowed(self, c)) hits.push_back(c);
+        ColliderHandle* c = ColliderOf(r.m_hitCollisionObject, child);
+        if (c && c != self && (self->isTriggerNow || c->isTriggerNow) && rules.PairAllowed(self, c)) hits.push_back(c);
         return m_closestHitFraction;  // every crossing counts, not only the first
     }
 
-    const PhysicsWorld& world;
+    const CollisionRules& rules;
     const ColliderHandle* self;
     const BodyHandle* body;
     std::vector<ColliderHandle*> hits;
@@ -131,7 +131,7 @@ void PhysicsWorld::FindContacts(std::vector<Found>& out) {
             // One collider on each side: one pair per manifold.
             int k = 0;
             while (k < count && m->getContactPoint(k).getDistance() > threshold) ++k;
-            if (k == count || !ObjectsMayTouch(o0, o1)) continue;
+            if (k == count || !rules_.ObjectsMayTouch(o0, o1)) continue;
             const ColliderHandle* c0 = ColliderOf(o0, -1);
             const ColliderHandle* c1 = ColliderOf(o1, -1);
             if (c0 && c1 && c0 != c1) add(c0, c1, trigger, m);
@@ -144,7 +144,7 @@ void PhysicsWorld::FindContacts(std::vector<Found>& out) {
             const ColliderHandle* c0 = ColliderOf(o0, pt.m_index0);
             const ColliderHandle* c1 = ColliderOf(o1, pt.m_index1);
             if (!c0 || !c1 || c0 == c1 || (c0 == last0 && c1 == last1)) continue;
-            if (!PairAllowed(c0, c1)) continue;
+            if (!rules_.PairAllowed(c0, c1)) continue;
             last0 = c0;
             last1 = c1;
             add(c0, c1, trigger, m);
@@ -162,7 +162,7 @@ void PhysicsWorld::FindSweepContacts(std::vector<Found>& out) {
             const btTransform from = b->sweepFrom * unshift * h->localPose;
             const btTransform to = b->sweepTo * unshift * h->localPose;
             if ((to.getOrigin() - from.getOrigin()).length2() < 1e-10f) return;
-            SweepCallback cb(*this, h, b);
+            SweepCallback cb(rules_, h, b);
             bt_->world->convexSweepTest(static_cast<const btConvexShape*>(h->shape.get()), from, to, cb, 0.0f);
             for (ColliderHandle* o : cb.hits) {
                 if (!h->listens && !o->listens) continue;

@@ -136,4 +136,27 @@ struct JointHandle {
     BodyHandle* b = nullptr;
 };
 
+// The body a simulation object moves with, or null (static colliders, unknown objects).
+inline BodyHandle* BodyOfObject(const btCollisionObject* o) {
+    switch (o->getUserIndex()) {
+        case kProxyCollider: return static_cast<ColliderHandle*>(o->getUserPointer())->body;
+        case kProxyBody: return static_cast<BodyHandle*>(o->getUserPointer());
+        default: return nullptr;
+    }
+}
+
+// The collider a contact or hit on `o` belongs to; `child` is the compound child index.
+inline ColliderHandle* ColliderOf(const btCollisionObject* o, int child) {
+    switch (o->getUserIndex()) {
+        case kProxyCollider: return static_cast<ColliderHandle*>(o->getUserPointer());
+        case kProxyBody: {
+            auto* b = static_cast<BodyHandle*>(o->getUserPointer());
+            if (!b->usesCompound) return b->solids.size() == 1 ? b->solids[0] : nullptr;
+            if (child >= 0 && static_cast<size_t>(child) < b->solids.size()) return b->solids[static_cast<size_t>(child)];
+            return nullptr;
+        }
+        default: return nullptr;
+    }
+}
+
 }  // namespace engine

@@ -17,7 +17,6 @@ namespace {
 constexpr float kLongestRay = 1e5f;
 
 struct QueryFilter {
-    const PhysicsWorld& world;
     int layerMask;
     bool triggers;
 
@@ -47,12 +46,12 @@ struct RayHitRecord {
 };
 
 // The child a ray hit on a body: Bullet names convex children but not triangle-mesh ones.
-ColliderHandle* RayChild(const PhysicsWorld& world, const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info,
+ColliderHandle* RayChild(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info,
                          const btVector3& from, const btVector3& to, float fraction) {
-    if (!info || info->m_shapePart == -1) return world.ColliderOf(o, info ? info->m_triangleIndex : -1);
-    if (o->getUserIndex() != kProxyBody) return world.ColliderOf(o, -1);
+    if (!info || info->m_shapePart == -1) return ColliderOf(o, info ? info->m_triangleIndex : -1);
+    if (o->getUserIndex() != kProxyBody) return ColliderOf(o, -1);
     const auto* b = static_cast<const BodyHandle*>(o->getUserPointer());
-    if (!b->usesCompound) return world.ColliderOf(o, -1);
+    if (!b->usesCompound) return ColliderOf(o, -1);
     // Cast again against each mesh child; the one hit at this fraction is it.
     const btCompoundShape* compound = b->compound.get();
     for (int i = 0; i < compound->getNumChildShapes(); ++i) {
@@ -75,7 +74,7 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
         return filter.AcceptObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        ColliderHandle* c = RayChild(filter.world, r.m_collisionObject, r.m_localShapeInfo, from, to, r.m_hitFraction);
+        ColliderHandle* c = RayChild(r.m_collisionObject, r.m_localShapeInfo, from, to, r.m_hitFraction);
         if (!filter.Accept(c)) return m_closestHitFraction;
         const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         if (all) {
@@ -104,7 +103,7 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
                              int) override {
         const btCollisionObjectWrapper* other = w0->getCollisionObject() == probe ? w1 : w0;
         if (cp.getDistance() > 1e-4f) return 0;
-        ColliderHandle* c = filter.world.ColliderOf(other->getCollisionObject(), CompoundChildOf(other));
+        ColliderHandle* c = ColliderOf(other->getCollisionObject(), CompoundChildOf(other));
         if (filter.Accept(c)) found.push_back(c);
         return 0;
     }
@@ -134,7 +133,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, i
     if (!UsableRay(ray, maxDistance)) return false;
     const float length = std::min(maxDistance, kLongestRay);
     const btVector3 from = ToBt(ray.origin), to = ToBt(ray.GetPoint(length));
-    QueryFilter f{*this, layerMask, triggers == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers : triggers == QueryTriggerInteraction::Collide};
+    QueryFilter f{layerMask, triggers == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers : triggers == QueryTriggerInteraction::Collide};
     RayCallback cb(f, false, from, to);
     bt_->world->rayTest(from, to, cb);
     if (cb.hits.empty()) return false;
@@ -148,7 +147,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
     if (!UsableRay(ray, maxDistance)) return out;
     const float length = std::min(maxDistance, kLongestRay);
     const btVector3 from = ToBt(ray.origin), to = ToBt(ray.GetPoint(length));
-    QueryFilter f{*this, layerMask, triggers == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers : triggers == QueryTriggerInteraction::Collide};
+    QueryFilter f{layerMask, triggers == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers : triggers == QueryTriggerInteraction::Collide};
     RayCallback cb(f, true, from, to);
     bt_->world->rayTest(from, to, cb);
     // One hit per collider (a mesh can be crossed several times), nearest first; ties by id.
@@ -173,7 +172,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius,
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-    QueryFilter f{*this, layerMask, triggers == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers : triggers == QueryTriggerInteraction::Collide};
+    QueryFilter f{layerMask, triggers == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers : triggers == QueryTriggerInteraction::Collide};
     OverlapCallback cb(f, &probe);
     bt_->world->contactTest(&probe, cb);
     auto& found = cb.found;

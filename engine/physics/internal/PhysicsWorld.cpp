@@ -86,8 +86,7 @@ void ReportNaN(bool& reported, const std::string& what, const std::string& name)
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-PhysicsWorld::PhysicsWorld(const ProjectSettings& settings) {
-    layerMask_ = settings.layerCollisionMask;
+PhysicsWorld::PhysicsWorld(const ProjectSettings& settings) : rules_(settings.layerCollisionMask) {
     InstallBulletCallbacks();
     CreateBullet();
 }
@@ -114,7 +113,7 @@ void PhysicsWorld::RegisterTypes() {
 }
 
 void PhysicsWorld::CreateBullet() {
-    bt_ = std::make_unique<Bullet>(*this);
+    bt_ = std::make_unique<Bullet>(rules_);
     bt_->world->setGravity(ToBt(gravity_));
 }
 
@@ -194,147 +193,13 @@ void PhysicsWorld::set_gravity(Vector3 g) {
         }
 }
 
-void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
-    if (a < 0 || a > 31 || b < 0 || b > 31) {
-        Debug::LogError("Physics.IgnoreLayerCollision: layers must be 0..31, got " + std::to_string(a) + " and " + std::to_string(b));
-        return;
-    }
-    if (ignore) {
-        layerMask_[static_cast<size_t>(a)] &= ~(1u << b);
-        layerMask_[static_cast<size_t>(b)] &= ~(1u << a);
-    } else {
-        layerMask_[static_cast<size_t>(a)] |= 1u << b;
-        layerMask_[static_cast<size_t>(b)] |= 1u << a;
-    }
-}
-
-bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
-    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
-    return ((layerMask_[static_cast<size_t>(a)] >> b) & 1u) == 0;
-}
-
-namespace {
-std::pair<uint32_t, uint32_t> PairKey(const Collider* a, const Collider* b) {
-    uint32_t x = a->GetInstanceID().serial, y = b->GetInstanceID().serial;
-    return x < y ? std::make_pair(x, y) : std::make_pair(y, x);
-}
-}  // namespace
-
-void PhysicsWorld::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
-    if (!a || !b) {
-        Debug::LogError("Physics.IgnoreCollision needs two colliders");
-        return;
-    }
-    if (ignore) {
-        ignoredPairs_.insert(PairKey(a, b));
-    } else {
-        ignoredPairs_.erase(PairKey(a, b));
-    }
-}
-
-bool PhysicsWorld::GetIgnoreCollision(const Collider* a, const Collider* b) const {
-    if (!a || !b) return false;
-    return ignoredPairs_.count(PairKey(a, b)) != 0;
-}
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) { rules_.IgnoreLayerCollision(a, b, ignore); }
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const { return rules_.GetIgnoreLayerCollision(a, b); }
+void PhysicsWorld::IgnoreCollision(Collider* a, Collider* b, bool ignore) { rules_.IgnoreCollision(a, b, ignore); }
+bool PhysicsWorld::GetIgnoreCollision(const Collider* a, const Collider* b) const { return rules_.GetIgnoreCollision(a, b); }
 
 // ---------------------------------------------------------------------------------------------
 // Filters
-
-bool PhysicsWorld::PairAllowed(const ColliderHandle* a, const ColliderHandle* b) const {
-    const int la = a->go->layer(), lb = b->go->layer();
-    if (((layerMask_[static_cast<size_t>(la)] >> lb) & 1u) == 0) return false;
-    if (a->body && !a->body->owner->detectCollisions()) return false;
-    if (b->body && !b->body->owner->detectCollisions()) return false;
-    if (!ignoredPairs_.empty() && ignoredPairs_.count(PairKey(a->owner, b->owner))) return false;
-    return true;
-}
-
-BodyHandle* PhysicsWorld::BodyOfObject(const btCollisionObject* o) const {
-    switch (o->getUserIndex()) {
-        case kProxyCollider: return static_cast<ColliderHandle*>(o->getUserPointer())->body;
-        case kProxyBody: return static_cast<BodyHandle*>(o->getUserPointer());
-        default: return nullptr;
-    }
-}
-
-ColliderHandle* PhysicsWorld::ColliderOf(const btCollisionObject* o, int child) const {
-    switch (o->getUserIndex()) {
-        case kProxyCollider: return static_cast<ColliderHandle*>(o->getUserPointer());
-        case kProxyBody: {
-            auto* b = static_cast<BodyHandle*>(o->getUserPointer());
-            if (!b->usesCompound) return b->solids.size() == 1 ? b->solids[0] : nullptr;
-            if (child >= 0 && static_cast<size_t>(child) < b->solids.size()) return b->solids[static_cast<size_t>(child)];
-            return nullptr;
-        }
-        default: return nullptr;
-    }
-}
-
-namespace {
-struct Side {
-    const ColliderHandle* collider = nullptr;  // null for a body made of several colliders
-    const BodyHandle* body = nullptr;
-    bool known = false, trigger = false, dynamic = false, empty = false;
-};
-
-Side SideOf(const btCollisionObject* o) {
-    Side s;
-    switch (o->getUserIndex()) {
-        case kProxyCollider: {
-            auto* h = static_cast<const ColliderHandle*>(o->getUserPointer());
-            s.known = true;
-            s.collider = h;
-            s.body = h->body;
-            s.trigger = h->isTriggerNow;
-            s.dynamic = !h->isTriggerNow && h->body && h->body->rb && !h->body->rb->isStaticOrKinematicObject();
-            break;
-        }
-        case kProxyBody: {
-            auto* b = static_cast<const BodyHandle*>(o->getUserPointer());
-            s.known = true;
-            s.body = b;
-            s.empty = b->solids.empty();
-            s.collider = b->solids.size() == 1 ? b->solids[0] : nullptr;
-            s.dynamic = !static_cast<const btRigidBody*>(o)->isStaticOrKinematicObject();
-            break;
-        }
-        default: break;
-    }
-    return s;
-}
-}  // namespace
-
-bool PhysicsWorld::BroadphaseAllows(const btCollisionObject* a, const btCollisionObject* b) const {
-    // Only what cannot change without the object being re-added is decided here.
-    Side sa = SideOf(a), sb = SideOf(b);
-    if (!sa.known || !sb.known || sa.empty || sb.empty) return false;
-    if (sa.body && sa.body == sb.body) return false;
-    if (!sa.body && !sb.body) return false;
-    if (!sa.trigger && !sb.trigger && !sa.dynamic && !sb.dynamic) return false;
-    return true;
-}
-
-bool PhysicsWorld::ObjectsMayTouch(const btCollisionObject* a, const btCollisionObject* b) const {
-    // Called for every pair every step: single colliders are decided from the cached bits alone.
-    const int fa = a->getUserIndex2(), fb = b->getUserIndex2();
-    if (fa >= 0 && fb >= 0) {
-        if ((fa | fb) & kFilterNoDetect) return false;
-        if (((layerMask_[static_cast<size_t>(fa & 31)] >> (fb & 31)) & 1u) == 0) return false;
-        if (ignoredPairs_.empty()) return true;
-    }
-    Side sa = SideOf(a), sb = SideOf(b);
-    if (!sa.known || !sb.known) return false;
-    if (sa.collider && sb.collider) return PairAllowed(sa.collider, sb.collider);
-    // A body of several colliders touches when any of its colliders may.
-    auto list = [](const Side& s) {
-        return s.collider ? std::vector<const ColliderHandle*>{s.collider}
-                          : std::vector<const ColliderHandle*>(s.body->solids.begin(), s.body->solids.end());
-    };
-    for (const ColliderHandle* x : list(sa))
-        for (const ColliderHandle* y : list(sb))
-            if (PairAllowed(x, y)) return true;
-    return false;
-}
 
 BodyHandle* PhysicsWorld::ResolveBody(const Collider* c) {
     for (Transform* t = c->transform(); t; t = t->parent()) {

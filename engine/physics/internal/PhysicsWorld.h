@@ -2,7 +2,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "engine/core/math/Ray.h"
 #include "engine/core/math/Vector3.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/internal/CollisionRules.h"
 
 class btCollisionObject;
 class btPersistentManifold;
@@ -71,38 +71,8 @@ public:
     size_t staticColliders() const { return statics_.size(); }
     uint64_t steps() const { return steps_; }
 
-    // ---- bridge internals, called by the physics components ----
-    void ColliderEnabled(ColliderHandle* h);
-    void ColliderDisabled(ColliderHandle* h);
-    void ColliderChanged(ColliderHandle* h);     // shape, trigger flag, parent: re-register
-    void ColliderMaterialChanged(ColliderHandle* h);
-    void BodyEnabled(BodyHandle* b);
-    void BodyDisabled(BodyHandle* b);
-    void BodyChanged(BodyHandle* b);             // kinematic switch, detectCollisions: rebuilt at the next flush
-    void BodyReparented(BodyHandle* b);
-    void JointEnabled(JointHandle* j);
-    void JointDisabled(JointHandle* j);
-    void Forget(ColliderHandle* h);  // the component is going away
-    void Forget(BodyHandle* b);
-    void Forget(JointHandle* j);
-
-    // Applies the body's properties (mass, damping, gravity, factors, CCD) to its Bullet body.
-    void ApplyBodyProperties(BodyHandle* b);
-    // Moves a body in the simulation at once; kinematic velocity is not derived from it.
-    void Teleport(BodyHandle* b, Vector3 position, Quaternion rotation);
-    float fixedDeltaTime() const;
-    // Whether two colliders may touch: layers, ignored pairs, detectCollisions.
-    bool PairAllowed(const ColliderHandle* a, const ColliderHandle* b) const;
-    bool ObjectsMayTouch(const btCollisionObject* a, const btCollisionObject* b) const;
-    bool BroadphaseAllows(const btCollisionObject* a, const btCollisionObject* b) const;
-    // The collider a contact or hit on `object` belongs to; `child` is the compound child index.
-    ColliderHandle* ColliderOf(const btCollisionObject* object, int child) const;
-    BodyHandle* BodyOfObject(const btCollisionObject* object) const;
-    // The enabled body a collider belongs to, from the hierarchy.
-    static BodyHandle* ResolveBody(const Collider* c);
-    void WakeAround(const btCollisionObject* object);
-
 private:
+    friend class PhysicsBridge;
     struct Bullet;
     struct ContactKey {
         ObjectId a, b;  // colliders, a before b by serial
@@ -121,6 +91,26 @@ private:
     };
     struct Event;
 
+    // Called by the components, through PhysicsBridge.
+    void ColliderEnabled(ColliderHandle* h);
+    void ColliderDisabled(ColliderHandle* h);
+    void ColliderChanged(ColliderHandle* h);
+    void ColliderMaterialChanged(ColliderHandle* h);
+    void BodyEnabled(BodyHandle* b);
+    void BodyDisabled(BodyHandle* b);
+    void BodyChanged(BodyHandle* b);
+    void BodyReparented(BodyHandle* b);
+    void JointEnabled(JointHandle* j);
+    void JointDisabled(JointHandle* j);
+    void Forget(ColliderHandle* h);
+    void Forget(BodyHandle* b);
+    void Forget(JointHandle* j);
+    void ApplyBodyProperties(BodyHandle* b);
+    void Teleport(BodyHandle* b, Vector3 position, Quaternion rotation);
+    static BodyHandle* ResolveBody(const Collider* c);
+
+    float fixedDeltaTime() const;
+    void WakeAround(const btCollisionObject* object);
     void CreateBullet();
     void DestroyBullet();
     void Queue(ColliderHandle* h);
@@ -157,8 +147,7 @@ private:
 
     std::unique_ptr<Bullet> bt_;
     Vector3 gravity_{0.0f, -9.81f, 0.0f};
-    std::array<uint32_t, 32> layerMask_{};
-    std::set<std::pair<uint32_t, uint32_t>> ignoredPairs_;  // collider serials, smaller first
+    CollisionRules rules_;
     float dampingDt_ = 0.0f;
 
     std::vector<ObjectId> pendingColliders_, pendingBodies_, pendingJoints_;
