@@ -29,7 +29,8 @@ Puppet* MuscleHitReceiver::Owner() {
 void MuscleHitReceiver::Hit(float unpin, Vector3 force, Vector3 position) {
     // Game code computes these from contacts; a bad value must not reach the simulation.
     if (!std::isfinite(unpin) || !Finite(force) || !Finite(position)) return;
-    if (Puppet* p = Owner()) {
+    Puppet* p = Owner();
+    if (p) {
         if (p->state() == PuppetState::Frozen) p->Unfreeze();
         if (p->state() == PuppetState::Alive) p->Unpin(p->MuscleIndexOf(gameObject()), unpin);
     }
@@ -38,7 +39,9 @@ void MuscleHitReceiver::Hit(float unpin, Vector3 force, Vector3 position) {
     rb->WakeUp();
     // Delivered now as the impulse the force gives over one step, so the blow is in the body's
     // velocity at once, whenever in the frame it comes.
-    rb->AddForceAtPosition(force * Time::fixedDeltaTime(), position, ForceMode::Impulse);
+    Vector3 impulse = force * Time::fixedDeltaTime();
+    if (p) impulse = p->EaseHitImpulse(impulse);
+    rb->AddForceAtPosition(impulse, position, ForceMode::Impulse);
 }
 
 void MuscleHitReceiver::OnCollisionEnter(const Collision& collision) {

@@ -15,7 +15,8 @@ public:
     float wakeSqrSpeed = 4.0f;  // a body striking a frozen puppet faster than this wakes it
 
     // Unpins the puppet by `unpin` at this muscle (less at its neighbours) and applies `force`
-    // (newtons, acting for one fixed step) to this bone's body at the world point `position`.
+    // (newtons, acting for one fixed step; eased by the puppet's maxHitSpeed) to this bone's body
+    // at the world point `position`.
     void Hit(float unpin, Vector3 force, Vector3 position);
 
     void OnCollisionEnter(const Collision& collision) override;

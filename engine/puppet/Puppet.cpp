@@ -134,6 +134,7 @@ void Puppet::Register() {
             .field("pinRecoverySpeed", &Puppet::pinRecoverySpeed)
             .field("unpinFalloff", &Puppet::unpinFalloff)
             .field("freezeDelay", &Puppet::freezeDelay)
+            .field("maxHitSpeed", &Puppet::maxHitSpeed)
             .field("internalCollisions", &Puppet::internalCollisions)
             .field("ignoreColliders", &Puppet::ignoreColliders)
             .field("killSettings", &Puppet::killSettings)
@@ -286,6 +287,23 @@ Vector3 Puppet::CenterOfMass() const {
             mass += rb->mass();
         }
     return mass > 0.0f ? sum / mass : transform()->position();
+}
+
+float Puppet::TotalMass() const {
+    float mass = 0.0f;
+    for (size_t i = 0; i < bones_.size(); ++i)
+        if (bones_[i].body) mass += MassOf(static_cast<int>(i));
+    if (mass > 0.0f) return mass;
+    for (auto& m : muscles)
+        if (Rigidbody* rb = m.body.get()) mass += rb->mass();
+    return mass;
+}
+
+Vector3 Puppet::EaseHitImpulse(Vector3 impulse) const {
+    const float mass = TotalMass();
+    const float raw = mass > 0.0f ? impulse.magnitude() / mass : 0.0f;
+    if (maxHitSpeed <= 0.0f || raw <= 1e-6f) return impulse;
+    return impulse * (maxHitSpeed * std::tanh(raw / maxHitSpeed) / raw);
 }
 
 void Puppet::IgnoreOwnColliders() {

@@ -73,6 +73,10 @@ public:
     float pinRecoverySpeed = 0.5f;   // how fast a hit muscle's pin comes back, per second
     float unpinFalloff = 0.5f;       // share of a hit's unpin each joint away from the hit muscle gets
     float freezeDelay = 1.0f;        // seconds a dead puppet must lie still before it freezes
+    // A hit changes the whole ragdoll's velocity by at most about this much (m/s), eased so that a
+    // harder hit still knocks harder: v = maxHitSpeed * tanh(v' / maxHitSpeed), v' the hit's own
+    // change. 0: no limit.
+    float maxHitSpeed = 0.0f;
     bool internalCollisions = false; // while alive
     std::vector<Ref<Collider>> ignoreColliders;  // besides the colliders under this object
     PuppetKillSettings killSettings;             // what Kill() uses
@@ -98,6 +102,9 @@ public:
     float pinError() const { return pinError_; }
     // Combined centre of mass of the ragdoll.
     Vector3 CenterOfMass() const;
+    float TotalMass() const;
+    // The impulse a hit delivers once maxHitSpeed has eased it.
+    Vector3 EaseHitImpulse(Vector3 impulse) const;
     bool initialized() const { return initialized_; }
     // Sets the ragdoll up from `muscles` now (Start does it otherwise).
     void Initialize();

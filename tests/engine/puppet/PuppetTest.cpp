@@ -245,6 +245,54 @@ TEST(Puppet, TheGamesBlowIsAHardKnockNotALaunch) {
     EXPECT_GT(v.y, 0.0f);
 }
 
+// The whole ragdoll's velocity right after a blow on its spine (one frame later).
+Vector3 VelocityAfterBlow(float maxHitSpeed, float force) {
+    TestWorld w;
+    MakeFloor(w);
+    Hero h = MakeHero(w);
+    h.puppet->maxHitSpeed = maxHitSpeed;
+    w.Frames(30);
+    h.puppet->Kill(GameKill());
+    Vector3 before, momentum;
+    float mass = 0.0f;
+    for (auto& m : h.puppet->muscles) {
+        before += m.body->velocity() * m.body->mass();
+        mass += m.body->mass();
+    }
+    const Vector3 d = Vector3(1, 1, 0).normalized();
+    h.Receiver("Spine")->Hit(10.0f, d * force, h.Body("Spine")->transform()->position());
+    w.Frames(1);
+    for (auto& m : h.puppet->muscles) momentum += m.body->velocity() * m.body->mass();
+    return (momentum - before) / mass;
+}
+
+// A limit eases every blow towards it, harder blows still knocking harder; without one the blow's
+// whole impulse (the force over one step) reaches the body.
+TEST(Puppet, MaxHitSpeedEasesTheBlowTowardsIt) {
+    struct Case {
+        float maxHitSpeed, force;
+        float low, high;  // the body's speed just after the blow
+    };
+    // The test ragdoll weighs 70 kg: 40000 N over one 0.02 s step alone gives it about 11.4 m/s.
+    const std::vector<Case> cases = {
+        {0.0f, 40000.0f, 9.0f, 12.0f},
+        {3.5f, 40000.0f, 3.0f, 3.55f},
+        {3.5f, 10000.0f, 2.0f, 2.7f},
+        {3.5f, 2000.0f, 0.45f, 0.6f},
+    };
+    float last = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "limit " << c.maxHitSpeed << ", force " << c.force);
+        const Vector3 v = VelocityAfterBlow(c.maxHitSpeed, c.force);
+        EXPECT_GT(v.magnitude(), c.low);
+        EXPECT_LT(v.magnitude(), c.high);
+        EXPECT_GT(v.x, 0.0f);
+        EXPECT_GT(v.y, 0.0f);
+        if (c.maxHitSpeed > 0.0f && last > 0.0f) EXPECT_LT(v.magnitude(), last) << "a weaker blow knocks less";
+        if (c.maxHitSpeed > 0.0f) last = v.magnitude();
+    }
+}
+
 Vector3 HitAndSettle() {
     TestWorld w;
     MakeFloor(w);
