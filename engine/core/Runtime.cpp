@@ -37,7 +37,7 @@ Runtime::Runtime(RuntimeOptions options)
 Runtime::~Runtime() {
     g_current = this;
     detail::g_objectTable = &objects_;
-    for (RuntimeModule* m : ordered_) m->OnShutdown();
+    EachModule([](RuntimeModule& m) { m.OnShutdown(); });
     world_.DestroyAll();
     routines_.Clear();
     invokes_.Clear();
@@ -54,44 +54,58 @@ void Runtime::SortModules() {
     for (auto& m : modules_) ordered_.push_back(m.get());
     std::stable_sort(ordered_.begin(), ordered_.end(),
                      [](RuntimeModule* a, RuntimeModule* b) { return a->order() < b->order(); });
+    orderStale_ = false;
 }
 
+// The order list stays as it is while a hook walks it; additions join when the walk is done.
+template <class F>
+void Runtime::EachModule(F&& hook) {
+    struct Walk {
+        Runtime& rt;
+        explicit Walk(Runtime& r) : rt(r) { ++rt.runningHooks_; }
+        ~Walk() {
+            if (--rt.runningHooks_ == 0 && rt.orderStale_) rt.SortModules();
+        }
+    } walk(*this);
+    for (RuntimeModule* m : ordered_) hook(*m);
+}
+
+// The phases, numbered as in the list in ModuleOrder.h, which also says which module runs where.
 void Runtime::Step(double measuredSeconds) {
     clock_.BeginFrame(measuredSeconds);
-    for (RuntimeModule* m : ordered_) m->OnFrameBegin();
+    EachModule([](RuntimeModule& m) { m.OnFrameBegin(); });  // 1
 
-    // 1. Start for components that have not started.
-    lifecycle_.RunStarts();
+    lifecycle_.RunStarts();  // 2
 
-    // 2. Fixed steps: FixedUpdate, physics, contacts.
+    // 3. Fixed steps: FixedUpdate, physics, contacts.
     const int steps = clock_.TakeFixedSteps();
     for (int i = 0; i < steps; ++i) {
         clock_.inFixedStep = true;
         clock_.fixedTime += clock_.fixedDeltaTime;
         lifecycle_.RunFixedUpdate();
-        for (RuntimeModule* m : ordered_) m->OnFixedStep(clock_.fixedDeltaTime);
+        EachModule([this](RuntimeModule& m) { m.OnFixedStep(clock_.fixedDeltaTime); });
         routines_.ResumeFixedStep();
         clock_.inFixedStep = false;
     }
 
-    // 3. Input, then Update.
-    for (RuntimeModule* m : ordered_) m->OnInput();
+    // 4. Input, then Update.
+    EachModule([](RuntimeModule& m) { m.OnInput(); });
     lifecycle_.RunUpdate();
 
-    // 4. Timed routines, then delayed and repeated calls.
+    // 5. Timed routines, then delayed and repeated calls.
     routines_.ResumeFrame();
     invokes_.Run();
 
-    // 5. Animation, then LateUpdate.
-    for (RuntimeModule* m : ordered_) m->OnAnimate(clock_.deltaTime);
+    // 6-8. Animation, LateUpdate, effects.
+    EachModule([this](RuntimeModule& m) { m.OnAnimate(clock_.deltaTime); });
     lifecycle_.RunLateUpdate();
-    for (RuntimeModule* m : ordered_) m->OnLateFrame(clock_.deltaTime);
+    EachModule([this](RuntimeModule& m) { m.OnLateFrame(clock_.deltaTime); });
 
-    // 6. Rendering, end-of-frame routines, deferred destroys, scene activations.
-    for (RuntimeModule* m : ordered_) m->OnRender();
+    // 9-11. Rendering, end-of-frame routines, deferred destroys, scene activations.
+    EachModule([](RuntimeModule& m) { m.OnRender(); });
     routines_.ResumeEndOfFrame();
     world_.FlushDestroys(clock_.time);
-    for (RuntimeModule* m : ordered_) m->OnFrameEnd();
+    EachModule([](RuntimeModule& m) { m.OnFrameEnd(); });
     lifecycle_.Compact();
 }
 

@@ -53,12 +53,19 @@ public:
     ProjectSettings& settings() { return settings_; }
     const RuntimeOptions& options() const { return options_; }
 
+    // module<M>() finds the module at once. Added while a hook runs over the modules (a pause
+    // notice creating the application state, say), it joins the order when that hook has run
+    // on every module it started with, so its first call is the next hook.
     template <class M>
     M& AddModule(std::unique_ptr<M> module) {
         M& ref = *module;
         modulesByType_[typeid(M)] = module.get();
         modules_.push_back(std::move(module));
-        SortModules();
+        if (runningHooks_ == 0) {
+            SortModules();
+        } else {
+            orderStale_ = true;
+        }
         return ref;
     }
     template <class M>
@@ -66,6 +73,8 @@ public:
         auto it = modulesByType_.find(typeid(M));
         return it == modulesByType_.end() ? nullptr : static_cast<M*>(it->second);
     }
+    // Every module in the order the hooks call them.
+    const std::vector<RuntimeModule*>& modules() const { return ordered_; }
 
     // Set by the application (quit requested) or by a fatal content fault.
     bool quitRequested = false;
@@ -73,6 +82,8 @@ public:
 
 private:
     void SortModules();
+    template <class F>
+    void EachModule(F&& hook);
 
     RuntimeOptions options_;
     ObjectTable objects_;
@@ -89,6 +100,8 @@ private:
     std::vector<std::unique_ptr<RuntimeModule>> modules_;
     std::vector<RuntimeModule*> ordered_;
     std::unordered_map<std::type_index, RuntimeModule*> modulesByType_;
+    int runningHooks_ = 0;
+    bool orderStale_ = false;
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -125,19 +126,39 @@ TEST(ShippedLevels, ASolutionThatLosesFailsTheRun) {
     EXPECT_NE(r.output.find("level 1 Tutorial: lost: Player was defeated"), std::string::npos) << r.output;
 }
 
-// A scripted pause saves as the device's would, and a scripted quit saves and ends the run early.
+// A scripted pause saves as the device's would, and a scripted quit saves and ends the run early;
+// the position trace (a module of its own) must not change that.
 TEST(ShippedLevels, ScriptedPauseAndQuitReachTheGame) {
     zorvan::test::TempDir dir;
     const std::string input = dir.path() + "/pause-quit.txt";
     std::ofstream(input) << "1.0 pause\n1.5 resume\n2.0 quit\n";
-    ProcessRun r = RunShipped({"--scene", "Tutorial", "--seconds", "5", "--input", input});
+    for (bool traced : {false, true}) {
+        SCOPED_TRACE(traced ? "with --trace" : "without --trace");
+        std::vector<std::string> args = {"--scene", "Tutorial", "--seconds", "5", "--input", input};
+        if (traced) args.insert(args.end(), {"--trace", "Hero"});
+        ProcessRun r = RunShipped(args);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("[    1.000] level counter and index saved : 1 1"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("[    2.000] level counter and index saved : 1 1"), std::string::npos) << r.output;
+        // A run that went on to its 5 s would save once more as it ends.
+        size_t saves = 0;
+        for (size_t at = r.output.find("index saved"); at != std::string::npos; at = r.output.find("index saved", at + 1)) ++saves;
+        EXPECT_EQ(saves, 2u) << r.output;
+        EXPECT_EQ(r.output.find("trace Hero") != std::string::npos, traced) << r.output;
+    }
+}
+
+// A playthrough's pause and resume reach the game under the trace too (its quit is the playthrough's own).
+TEST(ShippedLevels, APlaythroughWithPauseAndResumeUnderTheTraceStillWins) {
+    std::ifstream in(std::string(ZORVAN_SOURCE_DIR) + "/Assets/Solutions/Tutorial.solution.txt");
+    std::stringstream solution;
+    solution << "0.2 pause\n0.3 resume\n" << in.rdbuf() << "4.0 quit\n";
+    auto assets = AssetsWithTutorialSolution(solution.str());
+    ProcessRun r = RunOn(assets->path(), {"--playthrough", "--inputs", "solution", "--levels", "1", "--trace", "Hero"});
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("[    1.000] level counter and index saved : 1 1"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("[    2.000] level counter and index saved : 1 1"), std::string::npos) << r.output;
-    // A run that went on to its 5 s would save once more as it ends.
-    size_t saves = 0;
-    for (size_t at = r.output.find("index saved"); at != std::string::npos; at = r.output.find("index saved", at + 1)) ++saves;
-    EXPECT_EQ(saves, 2u) << r.output;
+    EXPECT_NE(r.output.find("level 1 Tutorial: won"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("level counter and index saved : 1 1"), std::string::npos) << "the pause saved\n" << r.output;
+    EXPECT_NE(r.output.find("trace Hero"), std::string::npos) << r.output;
 }
 
 TEST(ShippedLevels, MalformedOrUnorderedInputFilesAreReportedWithTheirLine) {
