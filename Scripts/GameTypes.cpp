@@ -2,6 +2,7 @@
 
 #include "Scripts/GameStatus.h"
 #include "engine/host/StatusProvider.h"
+#include "engine/scene/SceneReader.h"
 
 #include "Scripts/HitEnforceGroup.h"
 #include "Scripts/Zorvan/AudioController.h"
@@ -64,6 +65,10 @@ void RegisterGameTypes() {
     Zorvan_UIController::Register();
     UITextInstance::Register();
     TutorialSteps::Register();
+
+    // What the game checks in every scene and template it reads.
+    engine::RegisterSceneValidator("level UI", Zorvan_UIController::ValidateScene);
+
     // The debug overlay shows the level's state without the engine knowing the game.
     engine::SetStatusProvider(GameStatusLine);
 }

@@ -87,7 +87,10 @@ PlaythroughResult RunPlaythrough(const RunOptions& o) {
     }
     PlaythroughLog sink(o.quiet);
     rt->log().AddSink(&sink);
-    if (!o.trace.empty()) rt->AddModule(std::make_unique<TraceModule>(TraceModule::SplitNames(o.trace), o.traceInterval));
+    if (!o.trace.empty()) {
+        rt->AddModule(std::make_unique<TraceModule>(TraceModule::SplitNames(o.trace), o.traceInterval));
+        TraceModule::LogModules(*rt);
+    }
 
     auto& loader = *rt->module<SceneLoader>();
     auto& assets = *rt->module<AssetDatabase>();

@@ -30,7 +30,10 @@ int RunCommand(const RunOptions& o) {
     }
     ConsoleLogSink console(stdout);
     rt->log().AddSink(&console);
-    if (!o.trace.empty()) rt->AddModule(std::make_unique<TraceModule>(TraceModule::SplitNames(o.trace), o.traceInterval));
+    if (!o.trace.empty()) {
+        rt->AddModule(std::make_unique<TraceModule>(TraceModule::SplitNames(o.trace), o.traceInterval));
+        TraceModule::LogModules(*rt);
+    }
 
     std::string message;
     if (!rt->module<SceneLoader>()->LoadForStart(o.scene, errors, message)) {

@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Runtime.h"
 
 namespace zorvan::app {
@@ -17,6 +18,11 @@ std::vector<std::string> TraceModule::SplitNames(const std::string& s) {
     for (std::string item; std::getline(ss, item, ',');)
         if (!item.empty()) out.push_back(item);
     return out;
+}
+
+void TraceModule::LogModules(const Runtime& rt) {
+    for (const RuntimeModule* m : rt.modules())
+        Debug::Log("trace module " + std::to_string(m->order()) + " " + DemangledTypeName(typeid(*m)));
 }
 
 void TraceModule::OnFrameEnd() {

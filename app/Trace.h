@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/ModuleOrder.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/RuntimeModule.h"
 
 namespace zorvan::app {
@@ -16,6 +17,8 @@ public:
     void OnFrameEnd() override;
 
     static std::vector<std::string> SplitNames(const std::string& commaSeparated);
+    // Logs the runtime's modules in the order the frame's hooks call them.
+    static void LogModules(const engine::Runtime& rt);
 
 private:
     std::vector<std::string> names_;

@@ -110,34 +110,34 @@ void Zorvan_UIController::Register() {
             .op("ShowGameplayPhase", &Zorvan_UIController::ShowGameplayPhase)
             .statics([] { inst.reset(); });
     });
+}
 
-    // A fail popup without its retry button, or a level UI without the reason text, would only
-    // show up at the moment of a loss; report them when the scene is read.
-    RegisterSceneValidator("level UI", [](SceneCheckContext& ctx) {
-        bool hasUi = false, hasText = false;
-        std::vector<std::pair<const GameObject*, Zorvan_UIController*>> uis;
-        ctx.ForEachObject([&](GameObject* go) {
-            if (auto* ui = go->GetComponent<Zorvan_UIController>()) uis.emplace_back(go, ui);
-            if (go->GetComponent<UITextInstance>()) hasText = true;
-        });
-        for (auto& [go, ui] : uis) {
-            hasUi = true;
-            if (!ui->failPop) {
-                ctx.errors.push_back(ctx.errorAt(go, "Zorvan_UIController has no failPop"));
-            } else if (!ui->failPop->transform()->Find("FailRetryButton")) {
-                ctx.errors.push_back(ctx.errorAt(go, "the fail popup '" + ui->failPop->name + "' has no child named \"FailRetryButton\""));
-            } else if (!ui->failPop->transform()->Find("FailRetryButton")->GetComponent<Button>()) {
-                ctx.errors.push_back(ctx.errorAt(go, "the fail popup's FailRetryButton has no Button"));
-            }
-            for (auto [field, ref] : {std::pair{"playButton", &ui->playButton}, std::pair{"restartButton", &ui->restartButton}}) {
-                if (!*ref || !(*ref)->GetComponent<Button>())
-                    ctx.errors.push_back(ctx.errorAt(go, std::string("Zorvan_UIController.") + field + " needs an object with a Button"));
-            }
-        }
-        if (hasUi && !hasText) {
-            ctx.errors.push_back(ctx.errorAt(uis.front().first, "the level UI has no UITextInstance for the fail reason"));
-        }
+// A fail popup without its retry button, or a level UI without the reason text, would only
+// show up at the moment of a loss; report them when the scene is read.
+void Zorvan_UIController::ValidateScene(SceneCheckContext& ctx) {
+    bool hasUi = false, hasText = false;
+    std::vector<std::pair<const GameObject*, Zorvan_UIController*>> uis;
+    ctx.ForEachObject([&](GameObject* go) {
+        if (auto* ui = go->GetComponent<Zorvan_UIController>()) uis.emplace_back(go, ui);
+        if (go->GetComponent<UITextInstance>()) hasText = true;
     });
+    for (auto& [go, ui] : uis) {
+        hasUi = true;
+        if (!ui->failPop) {
+            ctx.errors.push_back(ctx.errorAt(go, "Zorvan_UIController has no failPop"));
+        } else if (!ui->failPop->transform()->Find("FailRetryButton")) {
+            ctx.errors.push_back(ctx.errorAt(go, "the fail popup '" + ui->failPop->name + "' has no child named \"FailRetryButton\""));
+        } else if (!ui->failPop->transform()->Find("FailRetryButton")->GetComponent<Button>()) {
+            ctx.errors.push_back(ctx.errorAt(go, "the fail popup's FailRetryButton has no Button"));
+        }
+        for (auto [field, ref] : {std::pair{"playButton", &ui->playButton}, std::pair{"restartButton", &ui->restartButton}}) {
+            if (!*ref || !(*ref)->GetComponent<Button>())
+                ctx.errors.push_back(ctx.errorAt(go, std::string("Zorvan_UIController.") + field + " needs an object with a Button"));
+        }
+    }
+    if (hasUi && !hasText) {
+        ctx.errors.push_back(ctx.errorAt(uis.front().first, "the level UI has no UITextInstance for the fail reason"));
+    }
 }
 
 }  // namespace zorvan

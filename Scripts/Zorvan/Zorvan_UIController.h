@@ -6,6 +6,7 @@ namespace engine {
 class Canvas;
 class GameObject;
 class ParticleSystem;
+struct SceneCheckContext;
 class Text;
 }  // namespace engine
 
@@ -37,6 +38,8 @@ public:
     void ShowGameplayPhase();
 
     static void Register();
+    // The load-time check of a level's interface (registered with the game's types).
+    static void ValidateScene(engine::SceneCheckContext& ctx);
 };
 
 // Makes the fail popup's reason text reachable.

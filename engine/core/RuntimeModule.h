@@ -3,7 +3,7 @@
 namespace engine {
 
 // A facility plugged into the frame (physics, input, animation, scenes, rendering).
-// The runtime calls the hooks at their fixed places in the frame; see Runtime::Step.
+// The runtime calls the hooks at their fixed places in the frame, listed in ModuleOrder.h.
 class RuntimeModule {
 public:
     virtual ~RuntimeModule() = default;

@@ -24,27 +24,9 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/internal/ProjectFiles.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneReader.h"
 
 namespace engine {
-
-namespace {
-struct Installer {
-    std::string name;
-    int order;
-    RuntimeInstaller fn;
-};
-std::vector<Installer>& Installers() {
-    static std::vector<Installer> list;
-    return list;
-}
-}  // namespace
-
-void AddRuntimeInstaller(std::string name, int order, RuntimeInstaller installer) {
-    for (auto& i : Installers())
-        if (i.name == name) return;
-    Installers().push_back({std::move(name), order, std::move(installer)});
-    std::stable_sort(Installers().begin(), Installers().end(), [](const Installer& a, const Installer& b) { return a.order < b.order; });
-}
 
 void RegisterEngineTypes() {
     RegisterType<Component, Object>("Component");
@@ -65,6 +47,14 @@ void RegisterEngineTypes() {
     RegisterIkTypes();
     RegisterSplineTypes();
     RegisterPlatformTypes();
+
+    // What each facility checks in every scene and template it reads (run in name order).
+    RegisterSceneValidator("Animator", ValidateAnimators);
+    RegisterSceneValidator("ik.aim", ValidateAimSolvers);
+    RegisterSceneValidator("physics", ValidatePhysics);
+    RegisterSceneValidator("puppet", ValidatePuppets);
+    RegisterSceneValidator("spline", ValidateSplines);
+    RegisterSceneValidator("ui", ValidateUi);
 }
 
 std::unique_ptr<Runtime> CreateRuntime(const HostOptions& options, ContentErrors& errors) {
@@ -97,6 +87,7 @@ std::unique_ptr<Runtime> CreateRuntime(const HostOptions& options, ContentErrors
         if (e.kind == ScriptEvent::Kind::Resume) Application::NotifyPause(false);
         if (e.kind == ScriptEvent::Kind::Quit) Application::Quit(0);
     };
+    // Every facility's modules; the window's renderer is added by whoever opened the window.
     InstallPlatform(*rt);
     InstallPhysics(*rt);
     InstallAnimation(*rt);
@@ -106,7 +97,6 @@ std::unique_ptr<Runtime> CreateRuntime(const HostOptions& options, ContentErrors
     InstallPuppet(*rt);
     InstallIk(*rt);
     InstallSpline(*rt);
-    for (auto& i : Installers()) i.fn(*rt, options);
     return rt;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,12 +18,8 @@ struct HostOptions {
     int screenHeight = 960;
 };
 
-// Registers the engine's component types; idempotent.
+// Registers the engine's component types and scene checks; idempotent.
 void RegisterEngineTypes();
-
-// Facilities that later layers install into every runtime (physics, animation, UI, ...).
-using RuntimeInstaller = std::function<void(Runtime&, const HostOptions&)>;
-void AddRuntimeInstaller(std::string name, int order, RuntimeInstaller installer);
 
 // A runtime with assets, settings, build list, scenes, store and input installed. Returns null
 // (with the content errors) when the project settings or the build list are faulty.

@@ -37,7 +37,6 @@ std::unique_ptr<OffscreenSession> OffscreenSession::Open(const SessionOptions& o
         if (!host) return nullptr;
     }
     host->target().SetSamples(o.msaaSamples);
-    InstallRenderer();
 
     std::unique_ptr<OffscreenSession> s(new OffscreenSession());
     HostOptions ho;
@@ -61,11 +60,7 @@ std::unique_ptr<OffscreenSession> OffscreenSession::Open(const SessionOptions& o
         error = FormatErrors(errors);
         return nullptr;
     }
-    s->module_ = s->runtime_->module<RenderModule>();
-    if (!s->module_) {
-        error = "the renderer was not installed into the runtime";
-        return nullptr;
-    }
+    s->module_ = &InstallRenderer(*s->runtime_, *host);
     s->module_->drawEveryFrame = false;
     return s;
 }

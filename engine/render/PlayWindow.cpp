@@ -35,7 +35,6 @@ int RunPlayWindow(const PlayOptions& o) {
         std::string why;
         if (!host->EnableAudio(&why)) std::fprintf(stderr, "zorvan: no sound (%s)\n", why.c_str());
     }
-    InstallRenderer();
 
     const float aspect = static_cast<float>(o.width) / static_cast<float>(o.height);
     ViewMapping view = ViewMapping::For(host->device().windowSize(), host->device().drawableSize(), aspect);
@@ -53,9 +52,9 @@ int RunPlayWindow(const PlayOptions& o) {
         std::fputs(FormatErrors(errors).c_str(), stderr);
         return 2;
     }
+    RenderModule* module = &InstallRenderer(*rt, *host);
     ConsoleLogSink console(stdout);
     rt->log().AddSink(&console);
-    RenderModule* module = rt->module<RenderModule>();
     module->overlayVisible = o.overlay;
     if (!LoadStartScene(*rt, o.scene, errors, error)) {
         std::fprintf(stderr, "zorvan: %s\n", error.c_str());

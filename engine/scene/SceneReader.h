@@ -27,6 +27,8 @@ struct SceneCheckContext {
     ContentError ErrorAtComponent(const Component* c, const std::string& field, std::string message) const;
 };
 using SceneValidator = std::function<void(SceneCheckContext&)>;
+// Registered in one list per layer: RegisterEngineTypes for the engine's, the game's type
+// registration for its own. Validators run in name order; registering a name again replaces it.
 void RegisterSceneValidator(std::string name, SceneValidator validator);
 
 // Builds objects from scene and template files into a scene that is not live yet, so no

@@ -86,6 +86,8 @@ void CheckAnimators(GameObject* go, SceneCheckContext& ctx, AssetDatabase& asset
     for (Transform* child : go->transform()->children()) CheckAnimators(child->gameObject(), ctx, assets, system);
 }
 
+}  // namespace
+
 void ValidateAnimators(SceneCheckContext& ctx) {
     Runtime* rt = Runtime::currentOrNull();
     AssetDatabase* assets = rt ? rt->module<AssetDatabase>() : nullptr;
@@ -95,11 +97,8 @@ void ValidateAnimators(SceneCheckContext& ctx) {
         if (root) CheckAnimators(root, ctx, *assets, system);
 }
 
-}  // namespace
-
 void RegisterAnimationTypes() {
     Animator::Register();
-    RegisterSceneValidator("Animator", ValidateAnimators);
 }
 
 void InstallAnimation(Runtime& runtime) {

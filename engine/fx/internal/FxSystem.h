@@ -7,6 +7,7 @@
 
 #include "engine/core/ObjectId.h"
 #include "engine/core/Random.h"
+#include "engine/core/ModuleOrder.h"
 #include "engine/core/RuntimeModule.h"
 
 namespace engine {
@@ -23,6 +24,7 @@ public:
     explicit FxSystem(uint64_t seed);
     static FxSystem* Find();  // null when the current runtime has no effects facility
 
+    int order() const override { return ModuleOrder::Effects; }
     void OnLateFrame(float dt) override;
     void OnShutdown() override;
 

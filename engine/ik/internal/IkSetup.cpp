@@ -11,9 +11,7 @@
 
 namespace engine {
 
-namespace {
-
-void CheckAimSolvers(SceneCheckContext& ctx) {
+void ValidateAimSolvers(SceneCheckContext& ctx) {
     ctx.ForEachObject([&](GameObject* go) {
             for (AimSolver* s : go->GetComponents<AimSolver>()) {
                 auto fail = [&](const char* field, const std::string& m) {
@@ -26,11 +24,9 @@ void CheckAimSolvers(SceneCheckContext& ctx) {
             }
         });
 }
-}  // namespace
 
 void RegisterIkTypes() {
     AimSolver::Register();
-    RegisterSceneValidator("ik.aim", CheckAimSolvers);
 }
 
 void InstallIk(Runtime& runtime) {

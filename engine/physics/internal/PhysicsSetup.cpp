@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "engine/core/Runtime.h"
-#include "engine/physics/internal/PhysicsValidation.h"
 #include "engine/physics/internal/PhysicsWorld.h"
 #include "engine/scene/SceneManager.h"
 
@@ -11,7 +10,6 @@ namespace engine {
 
 void RegisterPhysicsTypes() {
     PhysicsWorld::RegisterTypes();
-    RegisterPhysicsValidators();
 }
 
 void InstallPhysics(Runtime& runtime) {

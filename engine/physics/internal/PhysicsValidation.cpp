@@ -1,5 +1,5 @@
 // Load-time checks of physics content: sizes, masses and joints that cannot be simulated.
-#include "engine/physics/internal/PhysicsValidation.h"
+#include "engine/physics/internal/PhysicsSetup.h"
 
 #include <cstdio>
 
@@ -115,11 +115,9 @@ struct Checker {
 
 }  // namespace
 
-void RegisterPhysicsValidators() {
-    RegisterSceneValidator("physics", [](SceneCheckContext& ctx) {
-        Checker checker{ctx};
-        for (const GameObject* root : ctx.roots) checker.Check(root);
-    });
+void ValidatePhysics(SceneCheckContext& ctx) {
+    Checker checker{ctx};
+    for (const GameObject* root : ctx.roots) checker.Check(root);
 }
 
 }  // namespace engine

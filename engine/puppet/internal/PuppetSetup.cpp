@@ -31,7 +31,9 @@ T* InParents(GameObject* go) {
     return nullptr;
 }
 
-void CheckPuppets(SceneCheckContext& ctx) {
+}  // namespace
+
+void ValidatePuppets(SceneCheckContext& ctx) {
     ctx.ForEachObject([&](GameObject* go) {
             auto report = [&](const Component* c, const std::string& field, const std::string& message) {
                 ctx.errors.push_back(ctx.ErrorAtComponent(c, field, message));
@@ -85,14 +87,12 @@ void CheckPuppets(SceneCheckContext& ctx) {
                     report(b, "puppet", "PuppetBehaviour: no Puppet on this object or a parent, and none referenced");
         });
 }
-}  // namespace
 
 void RegisterPuppetTypes() {
     Puppet::Register();
     PuppetRig::Register();
     PuppetBehaviour::Register();
     MuscleHitReceiver::Register();
-    RegisterSceneValidator("puppet", CheckPuppets);
 }
 
 void InstallPuppet(Runtime& runtime) {

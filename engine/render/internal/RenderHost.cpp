@@ -133,11 +133,9 @@ void RenderModule::OnRender() {
     ++framesDrawn_;
 }
 
-void InstallRenderer() {
-    AddRuntimeInstaller("render", 1000, [](Runtime& rt, const HostOptions&) {
-        if (RenderHost* host = RenderHost::Active())
-            if (!rt.module<RenderModule>()) rt.AddModule(std::make_unique<RenderModule>(*host, rt));
-    });
+RenderModule& InstallRenderer(Runtime& rt, RenderHost& host) {
+    if (RenderModule* m = rt.module<RenderModule>()) return *m;
+    return rt.AddModule(std::make_unique<RenderModule>(host, rt));
 }
 
 }  // namespace engine::gl

@@ -23,9 +23,9 @@ struct RenderHostOptions {
     int msaaSamples = 4;
 };
 
-// The process's window (or offscreen context) and everything that draws into it. While one is
-// open, every runtime the host creates gets a RenderModule (see InstallRenderer); headless runs
-// never open one, so they never touch SDL or GL.
+// The process's window (or offscreen context) and everything that draws into it. Whoever opens
+// one gives the runtimes it draws a RenderModule (InstallRenderer); headless runs never open
+// one, so they never touch SDL or GL.
 class RenderHost {
 public:
     static std::unique_ptr<RenderHost> Open(const RenderHostOptions& options, std::string& error);
@@ -90,7 +90,7 @@ private:
     double renderMs_ = 0.0;
 };
 
-// Registers the runtime installer that adds a RenderModule while a RenderHost is open; idempotent.
-void InstallRenderer();
+// Adds the module that draws `rt` into `host`, after the host's own facilities; idempotent.
+RenderModule& InstallRenderer(Runtime& rt, RenderHost& host);
 
 }  // namespace engine::gl

@@ -12,9 +12,7 @@
 
 namespace engine {
 
-namespace {
-
-void CheckSplines(SceneCheckContext& ctx) {
+void ValidateSplines(SceneCheckContext& ctx) {
     ctx.ForEachObject([&](GameObject* go) {
         for (Spline* s : go->GetComponents<Spline>())
             if (!s->isUsable())
@@ -23,12 +21,9 @@ void CheckSplines(SceneCheckContext& ctx) {
     });
 }
 
-}  // namespace
-
 void RegisterSplineTypes() {
     Spline::Register();
     SplineFollower::Register();
-    RegisterSceneValidator("spline", CheckSplines);
 }
 
 void InstallSpline(Runtime& runtime) {

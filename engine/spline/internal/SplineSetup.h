@@ -3,10 +3,12 @@
 namespace engine {
 
 class Runtime;
+struct SceneCheckContext;
 
-// Registers this facility's component types and content checks (idempotent) and installs its
-// module into a runtime.
+// Registers this facility's component types (idempotent) and installs its module into a runtime.
 void RegisterSplineTypes();
 void InstallSpline(Runtime& runtime);
+// Load-time checks: every spline has enough points to make a path.
+void ValidateSplines(SceneCheckContext& ctx);
 
 }  // namespace engine

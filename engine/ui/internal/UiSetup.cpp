@@ -45,11 +45,11 @@ void CheckObject(const GameObject* go, bool underCanvas, bool inTemplate, SceneC
     for (const Transform* child : go->transform()->children()) CheckObject(child->gameObject(), underCanvas, inTemplate, ctx);
 }
 
+}  // namespace
+
 void ValidateUi(SceneCheckContext& ctx) {
     for (const GameObject* root : ctx.roots) CheckObject(root, false, root->isTemplate(), ctx);
 }
-
-}  // namespace
 
 void RegisterUiTypes() {
     RectTransform::Register();
@@ -61,7 +61,6 @@ void RegisterUiTypes() {
     Slider::Register();
     EventSystem::Register();
     EventTrigger::Register();
-    RegisterSceneValidator("ui", ValidateUi);
 }
 
 void InstallUi(Runtime& runtime) {
