@@ -93,10 +93,12 @@ TEST(GetAwayCar, WhoeverTheCarIsForEscapesAndTheRulesSeeIt) {
 
 // The shipped brute's reach is tagged ShootThrough; the avatar reacts to an object tagged Enemy.
 // The brute switches its reach off in its own callback, and the engine then drops what is left of
-// that contact, so the hero is created first: its side of the contact is heard first.
+// that contact, so the hero is created first: its side of the contact is heard first. The brute's
+// own danger zone is switched off here, so that only the reach's tag decides.
 void RunIntoTheBrute(bool heroFirst, const char* reachTag, bool danger) {
     Json brute = Place("Prefabs/Characters/EnemyMelee.json", "Brute", {2, 0, 0},
-                       {{"rotation", {0, -90, 0}}, {"overrides", Json::array({{{"path", "MeleeZone"}, {"tag", reachTag}}})}});
+                       {{"rotation", {0, -90, 0}},
+                        {"overrides", Json::array({{{"path", "MeleeZone"}, {"tag", reachTag}}, {{"path", "DangerZone"}, {"active", false}}})}});
     Json runner = Runner("Prefabs/Play/Player.json", "Hero", -1);
     Level level(LevelScene(heroFirst ? Json::array({Ground(), runner, brute}) : Json::array({Ground(), brute, runner})));
     ASSERT_TRUE(level.loaded());
@@ -122,6 +124,56 @@ TEST(PlayerAvatar, TouchingAnEnemysTriggerPlaysDangerBeforeTheBlow) {
 // "Danger" would depend on which of the two was created first.
 TEST(PlayerAvatar, DangerDoesNotDependOnWhichSideOfTheContactIsHeardFirst) {
     RunIntoTheBrute(false, "Enemy", true);
+}
+
+// The shipped villains make the hero show "Danger" when they reach it, melee or not, and the hero
+// still takes the brute's blow.
+TEST(PlayerAvatar, AShippedVillainReachingTheHeroMakesItShowDanger) {
+    struct Case {
+        const char* villain;
+        bool strikes;
+    };
+    for (const Case& c : {Case{"Prefabs/Characters/EnemyMelee.json", true}, Case{"Prefabs/Characters/EnemyRanged.json", false}}) {
+        SCOPED_TRACE(c.villain);
+        // The gunman holds his fire, so the hero runs into him.
+        const Json holdFire = Json::array({{{"component", "Zorvan_Enemy"}, {"fields", {{"rangedAttackTimer", 100}}}}});
+        Level level(LevelScene(Json::array({Ground(), Runner("Prefabs/Characters/Player.json", "Hero", -1),
+                                            Place(c.villain, "Villain", {2, 0, 0}, {{"rotation", {0, -90, 0}}, {"overrides", holdFire}})})));
+        ASSERT_TRUE(level.loaded());
+        auto* hero = level.Get<Zorvan_Player>("Hero");
+        level.Play();
+        bool danger = false;
+        level.RunUntil(
+            [&] {
+                if (hero->isAlive && hero->animator->GetCurrentAnimatorStateInfo(0).IsName("Danger")) danger = true;
+                return danger && !hero->isAlive;
+            },
+            4.0);
+        EXPECT_TRUE(danger) << "the hero never showed Danger while alive";
+        EXPECT_EQ(!hero->isAlive, c.strikes);
+    }
+}
+
+// A shot at a villain from the front passes its reach and its danger zone and strikes the body.
+TEST(PlayerAvatar, ShotsPassAVillainsReachAndDangerZone) {
+    for (const char* villain : {"Prefabs/Characters/EnemyMelee.json", "Prefabs/Characters/EnemyRanged.json"}) {
+        SCOPED_TRACE(villain);
+        Level level(LevelScene(Json::array({
+            Ground(),
+            Place(villain, "Villain", {2, 0, 0}, {{"rotation", {0, -90, 0}}}),
+            {{"name", "Aim"}, {"id", "aim"}, {"position", {2, 1.2, 0}}},
+            Place("Prefabs/Hazards/Shot.json", "Shot", {-2, 1.2f, 0},
+                  {{"active", false},
+                   {"overrides", Json::array({{{"component", "Zorvan_Obstacle_Projectile"},
+                                               {"fields", {{"target", {{"ref", "aim"}}}, {"speed", 10}, {"autoDestroyTime", 0}}}}})}}),
+        })));
+        ASSERT_TRUE(level.loaded());
+        auto* enemy = level.Get<Zorvan_Enemy>("Villain");
+        level.Play();
+        level.Find("Shot")->SetActive(true);
+        ASSERT_TRUE(level.RunUntil([&] { return !enemy->isAlive; }, 1.5)) << "the shot stopped before the body";
+        EXPECT_EQ(level.Find("Shot"), nullptr);
+    }
 }
 
 // The avatar's defeat asks for the rules twice: once in the base defeat, once after it. The
