@@ -14,19 +14,6 @@ namespace zorvan::app {
 using namespace engine;
 namespace fs = std::filesystem;
 
-namespace {
-std::vector<std::string> JsonFilesUnder(const std::string& root, const std::string& folder) {
-    std::vector<std::string> out;
-    fs::path dir = fs::path(root) / folder;
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return out;
-    for (auto& e : fs::recursive_directory_iterator(dir, ec))
-        if (e.is_regular_file() && e.path().extension() == ".json") out.push_back(fs::relative(e.path(), root).generic_string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-}  // namespace
-
 int CheckCommand(const CommonOptions& o) {
     RegisterGameTypes();
     HostOptions ho;
@@ -39,14 +26,14 @@ int CheckCommand(const CommonOptions& o) {
         auto& assets = *rt->module<AssetDatabase>();
         SceneReader reader(assets, rt->settings());
         World& world = rt->world();
-        for (const std::string& scene : JsonFilesUnder(o.assetsDir, "Scenes")) {
+        for (const std::string& scene : assets.JsonFilesIn("Scenes", errors)) {
             ++files;
             int staging = world.CreateScene("check", scene, -1, false);
             std::vector<GameObject*> roots;
             reader.ReadScene(scene, staging, roots, errors);
             world.DestroyScene(staging);
         }
-        for (const std::string& t : JsonFilesUnder(o.assetsDir, "Prefabs")) {
+        for (const std::string& t : assets.JsonFilesIn("Prefabs", errors)) {
             ++files;
             ContentErrors mine;
             if (GameObject* root = reader.ReadTemplate(t, World::kStaging, mine)) world.DestroyNow(root);

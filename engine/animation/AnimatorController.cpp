@@ -1,7 +1,6 @@
 #include "engine/animation/AnimatorController.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <initializer_list>
 #include <map>
 #include <set>
@@ -383,10 +382,12 @@ private:
             const json& a = e["arg"];
             if (a.is_boolean()) {
                 ev.arg = a.get<bool>();
+            } else if (int i = 0; a.is_number_integer() && JsonToInt(a, i)) {
+                ev.arg = i;
             } else if (a.is_number_integer()) {
-                ev.arg = a.get<int>();
-            } else if (a.is_number()) {
-                ev.arg = a.get<float>();
+                r_.Error("a whole number within the range of an int", a);
+            } else if (float f = 0; a.is_number()) {
+                if (ReadFloat(f, a, r_)) ev.arg = f;
             } else if (a.is_string()) {
                 ev.arg = a.get<std::string>();
             } else {
@@ -605,18 +606,10 @@ ContentErrors CheckAnimatorAsset(AssetDatabase& assets, const std::string& path)
 }
 
 ContentErrors CheckAnimatorAssets(AssetDatabase& assets, size_t* files) {
-    namespace fs = std::filesystem;
-    std::vector<std::string> paths;
-    std::error_code ec;
-    const fs::path dir = fs::path(assets.root()) / "Animators";
-    if (fs::is_directory(dir, ec))
-        for (auto& e : fs::recursive_directory_iterator(dir, ec))
-            if (e.is_regular_file() && e.path().extension() == ".json")
-                paths.push_back(fs::relative(e.path(), assets.root()).generic_string());
-    std::sort(paths.begin(), paths.end());
+    ContentErrors out;
+    const std::vector<std::string> paths = assets.JsonFilesIn("Animators", out);
     if (files) *files = paths.size();
     // A clip used by several controllers reports each fault once.
-    ContentErrors out;
     std::set<std::string> seen;
     for (const std::string& p : paths)
         for (ContentError& e : CheckAnimatorAsset(assets, p))

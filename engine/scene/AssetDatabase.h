@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -23,15 +24,25 @@ public:
     explicit AssetDatabase(std::string root);
 
     const std::string& root() const { return root_; }
-    // Full path of a content path, or nothing (with the reason) when it is absolute or escapes the folder.
+    // Full path of a content path, or nothing (with the reason) when it is absolute, escapes the folder,
+    // or leads out of it through a link.
     std::optional<std::string> Resolve(std::string_view relative, std::string* whyNot = nullptr) const;
-    bool Exists(std::string_view relative) const;
+    // A readable file inside the folder; `problem` says why not ("a folder, not a file", ...).
+    bool Exists(std::string_view relative, std::string* problem = nullptr) const;
+    // Something is there, usable or not: a file, a folder, a link (a missing file is not).
+    bool Present(std::string_view relative) const;
+    // The .json files under a folder of the assets, sorted; entries that look like content but cannot
+    // be read (folders, dangling or looping links, links out of the folder) are reported.
+    std::vector<std::string> JsonFilesIn(const std::string& folder, ContentErrors& errors) const;
+    // One name per file however it is spelled: "Scenes/./A.json" is "Scenes/A.json".
+    static std::string ContentKey(std::string_view relative);
 
     const nlohmann::json* LoadJson(const std::string& relative, ContentErrors& errors);
     // The template's root object, built once into the runtime's template scene.
     GameObject* LoadTemplate(const std::string& relative, ContentErrors& errors);
     // True while that template is being built: a reference back to it must be reported, not followed.
-    bool IsLoadingTemplate(const std::string& relative) const { return loading_.count(relative) != 0; }
+    bool IsLoadingTemplate(const std::string& relative) const { return loading_.count(ContentKey(relative)) != 0; }
+    size_t TemplatesBeingLoaded() const { return loading_.size(); }
 
     // The content path a loaded template root came from; empty for anything else.
     std::string TemplatePathOf(const GameObject* root) const;

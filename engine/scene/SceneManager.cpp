@@ -154,7 +154,8 @@ bool SceneLoader::LoadForStart(const std::string& name, ContentErrors& errors, s
             loaded = LoadNow(0, &errors) && LoadNow(index, &errors);
         } else if (index == 0) {
             loaded = LoadNow(0, &errors);
-        } else if (assets_.Exists("Scenes/" + name + ".json")) {
+        } else if (assets_.Present("Scenes/" + name + ".json")) {
+            // Loaded even when unusable (a folder, a dangling link...), so that the reason is reported.
             loaded = LoadNowByPath("Scenes/" + name + ".json", &errors);
         } else {
             message = "no scene named '" + name + "' in " + assets_.root();

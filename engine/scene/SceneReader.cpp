@@ -34,11 +34,40 @@ struct Scope {
     std::unordered_map<std::string, Object*> ids;
 };
 
+// Deeper than any scene needs (the shipped ones nest a few levels, templates included) and shallow
+// enough for the reader's recursion.
+constexpr int kMaxObjectNesting = 64;
+
+// JSON paths as a tree of segments: an object deep in a file costs its own segment, not a copy of
+// every parent's path.
+class PathTree {
+public:
+    static constexpr int kTop = -1;
+    int Add(int parent, std::string segment) {
+        nodes_.push_back({parent, std::move(segment)});
+        return static_cast<int>(nodes_.size()) - 1;
+    }
+    std::string Text(int node) const {
+        std::vector<const std::string*> parts;
+        for (int n = node; n != kTop; n = nodes_[static_cast<size_t>(n)].parent) parts.push_back(&nodes_[static_cast<size_t>(n)].segment);
+        std::string out;
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it) out += "/" + **it;
+        return out;
+    }
+
+private:
+    struct Node {
+        int parent;
+        std::string segment;
+    };
+    std::vector<Node> nodes_;
+};
+
 struct PendingFields {
     Component* component;
     const nlohmann::json* json;
     Scope* scope;
-    std::string path;  // JSON path of `json`
+    int path;  // JSON path of `json`
     bool isComponentJson;
 };
 
@@ -80,8 +109,8 @@ public:
     }
 
     // ---- building ----
-    GameObject* BuildRootOfFile(const nlohmann::json& obj, Scope& scope, const std::string& path) {
-        return BuildObject(obj, nullptr, scope, path);
+    GameObject* BuildRootOfFile(const nlohmann::json& obj, Scope& scope, size_t index) {
+        return BuildObject(obj, nullptr, scope, paths_.Add(PathTree::kTop, "objects/" + std::to_string(index)));
     }
 
     void ReadAllFields() {
@@ -94,7 +123,8 @@ public:
     }
 
     std::vector<GameObject*> built;  // every object made, for cleanup on failure
-    std::unordered_map<const GameObject*, std::pair<std::string, std::string>> origin;  // file and path
+    std::unordered_map<const GameObject*, std::pair<std::string, int>> origin;  // file and path
+    std::string PathText(int node) const { return paths_.Text(node); }
 
     void PushFile(const std::string& file) { fileStack_.push_back(file); }
     void PopFile() { fileStack_.pop_back(); }
@@ -118,9 +148,14 @@ private:
                 return nullptr;
             }
             std::string file = ref["template"].get<std::string>();
-            if (std::find(templateStack_.begin(), templateStack_.end(), file) != templateStack_.end() ||
-                assets_.IsLoadingTemplate(file)) {
+            const std::string key = AssetDatabase::ContentKey(file);
+            if (std::find(templateStack_.begin(), templateStack_.end(), key) != templateStack_.end() ||
+                assets_.IsLoadingTemplate(key)) {
                 AddError("template \"" + file + "\" refers to itself");
+                return nullptr;
+            }
+            if (assets_.TemplatesBeingLoaded() >= static_cast<size_t>(kMaxObjectNesting)) {
+                AddError("templates refer to templates deeper than " + std::to_string(kMaxObjectNesting) + " levels");
                 return nullptr;
             }
             ContentErrors tErrors;
@@ -250,11 +285,17 @@ private:
         if (!scope.ids.emplace(id, obj).second) AddError("the id \"" + id + "\" is used twice in this file");
     }
 
-    GameObject* BuildObject(const nlohmann::json& j, Transform* parent, Scope& scope, const std::string& path) {
+    GameObject* BuildObject(const nlohmann::json& j, Transform* parent, Scope& scope, int path) {
         Scope* saved = current_;
         current_ = &scope;
-        ResetPath(path);
+        ResetPath(paths_.Text(path));
         GameObject* go = nullptr;
+        if (nesting_ >= kMaxObjectNesting) {
+            AddError("objects nested deeper than " + std::to_string(kMaxObjectNesting) + " levels (templates included)");
+            current_ = saved;
+            return nullptr;
+        }
+        ++nesting_;
         if (!j.is_object()) {
             Error("an object description", j);
         } else if (j.contains("template")) {
@@ -262,11 +303,12 @@ private:
         } else {
             go = BuildPlainObject(j, parent, scope, path);
         }
+        --nesting_;
         current_ = saved;
         return go;
     }
 
-    GameObject* BuildPlainObject(const nlohmann::json& j, Transform* parent, Scope& scope, const std::string& path) {
+    GameObject* BuildPlainObject(const nlohmann::json& j, Transform* parent, Scope& scope, int path) {
         for (auto& [key, value] : j.items())
             if (!ObjectKeys().count(key) || key == "overrides") {
                 PathScope s(*this, key);
@@ -286,7 +328,7 @@ private:
             } else {
                 for (size_t i = 0; i < comps.size(); ++i) {
                     PathScope si(*this, i);
-                    BuildComponent(go, comps[i], scope, path + "/components/" + std::to_string(i));
+                    BuildComponent(go, comps[i], scope, paths_.Add(path, "components/" + std::to_string(i)));
                 }
             }
         }
@@ -294,7 +336,7 @@ private:
         return go;
     }
 
-    void BuildChildren(const nlohmann::json& j, GameObject* go, Scope& scope, const std::string& path) {
+    void BuildChildren(const nlohmann::json& j, GameObject* go, Scope& scope, int path) {
         if (!j.contains("children")) return;
         const auto& kids = j["children"];
         if (!kids.is_array()) {
@@ -303,12 +345,12 @@ private:
             return;
         }
         for (size_t i = 0; i < kids.size(); ++i) {
-            BuildObject(kids[i], go->transform(), scope, path + "/children/" + std::to_string(i));
-            ResetPath(path);
+            BuildObject(kids[i], go->transform(), scope, paths_.Add(path, "children/" + std::to_string(i)));
+            ResetPath(paths_.Text(path));
         }
     }
 
-    void BuildComponent(GameObject* go, const nlohmann::json& c, Scope& scope, const std::string& path) {
+    void BuildComponent(GameObject* go, const nlohmann::json& c, Scope& scope, int path) {
         if (!c.is_object()) return Error("a component {\"type\": name, ...}", c);
         if (!c.contains("type") || !c["type"].is_string()) {
             PathScope s(*this, "type");
@@ -349,7 +391,7 @@ private:
         pendingFiles_.push_back(CurrentFile());
     }
 
-    GameObject* BuildTemplateInstance(const nlohmann::json& j, Transform* parent, Scope& scope, const std::string& path) {
+    GameObject* BuildTemplateInstance(const nlohmann::json& j, Transform* parent, Scope& scope, int path) {
         for (auto& [key, value] : j.items())
             if (!ObjectKeys().count(key) || key == "components") {
                 PathScope s(*this, key);
@@ -362,28 +404,30 @@ private:
             return nullptr;
         }
         const std::string file = j["template"].get<std::string>();
-        if (std::find(templateStack_.begin(), templateStack_.end(), file) != templateStack_.end()) {
+        // One file however it is spelled ("Prefabs/./A.json" is "Prefabs/A.json").
+        const std::string key = AssetDatabase::ContentKey(file);
+        if (std::find(templateStack_.begin(), templateStack_.end(), key) != templateStack_.end()) {
             std::string chain;
             for (auto& f : templateStack_) chain += f + " -> ";
-            AddError("template \"" + file + "\" includes itself (" + chain + file + ")");
+            AddError("template \"" + file + "\" includes itself (" + chain + key + ")");
             return nullptr;
         }
-        const nlohmann::json* tj = assets_.LoadJson(file, errors_);
+        const nlohmann::json* tj = assets_.LoadJson(key, errors_);
         if (!tj) {
             AddError("the template \"" + file + "\" could not be read");
             return nullptr;
         }
-        GameObject* root = BuildTemplateRoot(*tj, file, parent);
+        GameObject* root = BuildTemplateRoot(*tj, key, parent);
         if (!root) return nullptr;
         if (!parent) {
             fileRoots_[&scope].push_back(root);
         }
         // The placement's own keys, read in the placing file's scope.
-        ResetPath(path);
+        ResetPath(paths_.Text(path));
         RegisterId(j, root, scope);
         ApplyObjectKeys(root, j);
         origin[root] = {CurrentFile(), path};
-        if (j.contains("overrides")) ReadOverrides(j["overrides"], root, scope, path + "/overrides");
+        if (j.contains("overrides")) ReadOverrides(j["overrides"], root, scope, paths_.Add(path, "overrides"));
         BuildChildren(j, root, scope, path);
         return root;
     }
@@ -406,7 +450,7 @@ public:
                     PathScope s(*this, key);
                     AddError("unknown template key \"" + key + "\"");
                 }
-            root = BuildObject(tj["root"], parent, tscope, "/root");
+            root = BuildObject(tj["root"], parent, tscope, paths_.Add(PathTree::kTop, "root"));
         }
         current_ = saved;
         PopFile();
@@ -415,8 +459,8 @@ public:
     }
 
 private:
-    void ReadOverrides(const nlohmann::json& list, GameObject* root, Scope& scope, const std::string& path) {
-        ResetPath(path);
+    void ReadOverrides(const nlohmann::json& list, GameObject* root, Scope& scope, int path) {
+        ResetPath(paths_.Text(path));
         if (!list.is_array()) return Error("a list of overrides {path, component, fields}", list);
         for (size_t i = 0; i < list.size(); ++i) {
             PathScope si(*this, i);
@@ -457,6 +501,12 @@ private:
                 }
                 continue;
             }
+            int index = 0;
+            if (o.contains("index") && !(o["index"].is_number_integer() && JsonToInt(o["index"], index))) {
+                PathScope si2(*this, "index");
+                Error("an integer", o["index"]);
+                continue;
+            }
             PathScope sc(*this, "component");
             if (!o["component"].is_string()) {
                 Error("a component type name", o["component"]);
@@ -468,7 +518,6 @@ private:
                 AddError("unknown component type \"" + typeName + "\"");
                 continue;
             }
-            int index = o.contains("index") && o["index"].is_number_integer() ? o["index"].get<int>() : 0;
             Component* comp = nullptr;
             int seen = 0;
             for (auto& c : target->components()) {
@@ -488,7 +537,7 @@ private:
                     Error("an object of field values", o["fields"]);
                     continue;
                 }
-                pending_.push_back({comp, &o["fields"], &scope, path + "/" + std::to_string(i) + "/fields", false});
+                pending_.push_back({comp, &o["fields"], &scope, paths_.Add(path, std::to_string(i) + "/fields"), false});
                 pendingFiles_.push_back(CurrentFile());
             }
         }
@@ -498,7 +547,7 @@ private:
         size_t index = static_cast<size_t>(&p - pending_.data());
         fileStack_.push_back(pendingFiles_[index]);
         current_ = p.scope;
-        ResetPath(p.path);
+        ResetPath(paths_.Text(p.path));
         const TypeInfo* t = TypeRegistry::Get().Of(p.component);
         for (auto& [key, value] : p.json->items()) {
             if (p.isComponentJson && (key == "type" || key == "id" || key == "enabled" || key == "comment")) continue;
@@ -528,6 +577,8 @@ private:
     std::vector<std::string> fileStack_;
     std::vector<std::string> templateStack_;
     std::unordered_map<const Scope*, std::vector<GameObject*>> fileRoots_;
+    PathTree paths_;
+    int nesting_ = 0;  // objects being built, templates included
 };
 
 void DestroyBuilt(Builder& b) {
@@ -547,7 +598,7 @@ void RunValidators(const std::vector<GameObject*>& roots, Builder& b, ContentErr
                               auto it = b.origin.find(go);
                               if (it != b.origin.end()) {
                                   e.file = it->second.first;
-                                  e.path = it->second.second;
+                                  e.path = b.PathText(it->second.second);
                               }
                               e.message = std::move(message);
                               return e;
@@ -602,7 +653,7 @@ bool SceneReader::ReadScene(const std::string& relative, int intoScene, std::vec
             }
         const auto& objs = (*j)["objects"];
         for (size_t i = 0; i < objs.size(); ++i)
-            if (GameObject* go = b.BuildRootOfFile(objs[i], scope, "/objects/" + std::to_string(i))) roots.push_back(go);
+            if (GameObject* go = b.BuildRootOfFile(objs[i], scope, i)) roots.push_back(go);
         b.ReadAllFields();
     }
     if (errors.size() == before) RunValidators(roots, b, errors);

@@ -1,6 +1,9 @@
 #include "engine/core/reflection/FieldTraits.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -27,13 +30,66 @@ std::string DescribeJson(const nlohmann::json& j) {
     }
 }
 
-bool ReadFloats(const nlohmann::json& j, float* out, size_t n) {
-    if (!j.is_array() || j.size() != n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) return false;
-        out[i] = j[i].get<float>();
+bool JsonToFloat(const nlohmann::json& j, float& out) {
+    if (!j.is_number()) return false;
+    // Converting a double a float cannot hold is undefined, so the range is checked first.
+    const double d = j.get<double>();
+    if (!(d >= -static_cast<double>(std::numeric_limits<float>::max()) && d <= static_cast<double>(std::numeric_limits<float>::max())))
+        return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool JsonToInt(const nlohmann::json& j, int& out) {
+    constexpr int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    if (j.is_number_unsigned()) {
+        const uint64_t u = j.get<uint64_t>();
+        if (u > static_cast<uint64_t>(hi)) return false;
+        out = static_cast<int>(u);
+        return true;
+    }
+    if (j.is_number_integer()) {
+        const int64_t i = j.get<int64_t>();
+        if (i < lo || i > hi) return false;
+        out = static_cast<int>(i);
+        return true;
+    }
+    if (j.is_number_float()) {
+        const double d = j.get<double>();
+        if (!(d >= static_cast<double>(lo) && d <= static_cast<double>(hi)) || d != std::trunc(d)) return false;
+        out = static_cast<int>(d);
+        return true;
+    }
+    return false;
+}
+
+bool ReadFloat(float& v, const nlohmann::json& j, ReadContext& c) {
+    if (!j.is_number()) {
+        c.Error(FieldTraits<float>::TypeName(), j);
+        return false;
+    }
+    if (!JsonToFloat(j, v)) {
+        c.Error(kFloatRange, j);
+        return false;
     }
     return true;
+}
+
+FloatsRead ReadFloats(const nlohmann::json& j, float* out, size_t n, ReadContext& c) {
+    if (!j.is_array() || j.size() != n) return FloatsRead::OtherShape;
+    for (size_t i = 0; i < n; ++i)
+        if (!j[i].is_number()) return FloatsRead::OtherShape;
+    float read[4] = {};  // every caller reads at most four
+    bool fits = true;
+    for (size_t i = 0; i < n && i < 4; ++i) {
+        if (JsonToFloat(j[i], read[i])) continue;
+        PathScope scope(c, i);
+        c.Error(kFloatRange, j[i]);
+        fits = false;
+    }
+    if (!fits) return FloatsRead::Reported;
+    std::copy(read, read + std::min<size_t>(n, 4), out);
+    return FloatsRead::Read;
 }
 
 namespace detail {
@@ -47,13 +103,20 @@ Transform* TransformOf(GameObject* go) { return go ? go->transform() : nullptr; 
 
 void FieldTraits<Quaternion>::Read(Quaternion& v, const nlohmann::json& j, ReadContext& c) {
     float f[4];
-    if (ReadFloats(j, f, 3)) {
-        v = Quaternion::Euler(f[0], f[1], f[2]);
-        return;
+    switch (ReadFloats(j, f, 3, c)) {
+        case FloatsRead::Read: v = Quaternion::Euler(f[0], f[1], f[2]); return;
+        case FloatsRead::Reported: return;
+        case FloatsRead::OtherShape: break;
     }
     if (j.is_object() && j.size() == 4 && j.contains("x") && j.contains("y") && j.contains("z") && j.contains("w") &&
         j["x"].is_number() && j["y"].is_number() && j["z"].is_number() && j["w"].is_number()) {
-        v = Quaternion(j["x"].get<float>(), j["y"].get<float>(), j["z"].get<float>(), j["w"].get<float>()).normalized();
+        bool fits = true;
+        const char* names[4] = {"x", "y", "z", "w"};
+        for (int i = 0; i < 4; ++i) {
+            PathScope scope(c, names[i]);
+            fits = ReadFloat(f[i], j[names[i]], c) && fits;
+        }
+        if (fits) v = Quaternion(f[0], f[1], f[2], f[3]).normalized();
         return;
     }
     c.Error(TypeName(), j);
@@ -75,13 +138,15 @@ int HexDigit(char ch) {
 
 void FieldTraits<Color>::Read(Color& v, const nlohmann::json& j, ReadContext& c) {
     float f[4];
-    if (ReadFloats(j, f, 3)) {
-        v = Color(f[0], f[1], f[2], 1.0f);
-        return;
+    switch (ReadFloats(j, f, 3, c)) {
+        case FloatsRead::Read: v = Color(f[0], f[1], f[2], 1.0f); return;
+        case FloatsRead::Reported: return;
+        case FloatsRead::OtherShape: break;
     }
-    if (ReadFloats(j, f, 4)) {
-        v = Color(f[0], f[1], f[2], f[3]);
-        return;
+    switch (ReadFloats(j, f, 4, c)) {
+        case FloatsRead::Read: v = Color(f[0], f[1], f[2], f[3]); return;
+        case FloatsRead::Reported: return;
+        case FloatsRead::OtherShape: break;
     }
     if (j.is_string()) {
         std::string s = j.get<std::string>();
@@ -107,7 +172,9 @@ void FieldTraits<Color>::Read(Color& v, const nlohmann::json& j, ReadContext& c)
 
 void FieldTraits<LayerMask>::Read(LayerMask& v, const nlohmann::json& j, ReadContext& c) {
     if (j.is_number_integer()) {
-        v = LayerMask(j.get<int>());
+        int bits = 0;
+        if (!JsonToInt(j, bits)) return c.Error(TypeName(), j);
+        v = LayerMask(bits);
         return;
     }
     if (j.is_array()) {
@@ -139,16 +206,28 @@ void FieldTraits<AnimationCurve>::Read(AnimationCurve& v, const nlohmann::json& 
         PathScope scope(c, i);
         const auto& k = j[i];
         float f[4];
-        if (ReadFloats(k, f, 2)) {
+        const FloatsRead pair = ReadFloats(k, f, 2, c);
+        const FloatsRead full = pair == FloatsRead::OtherShape ? ReadFloats(k, f, 4, c) : FloatsRead::OtherShape;
+        if (pair == FloatsRead::Reported || full == FloatsRead::Reported) return;
+        if (pair == FloatsRead::Read) {
             keys.emplace_back(f[0], f[1]);
-        } else if (ReadFloats(k, f, 4)) {
+        } else if (full == FloatsRead::Read) {
             keys.emplace_back(f[0], f[1], f[2], f[3]);
             linear = false;
-        } else if (k.is_object() && k.contains("time") && k.contains("value") && k["time"].is_number() &&
-                   k["value"].is_number()) {
-            Keyframe kf(k["time"].get<float>(), k["value"].get<float>());
-            kf.inTangent = k.value("inTangent", 0.0f);
-            kf.outTangent = k.value("outTangent", 0.0f);
+        } else if (k.is_object() && k.contains("time") && k.contains("value")) {
+            // time and value are required, the tangents default to flat.
+            float values[4] = {0, 0, 0, 0};
+            const char* names[4] = {"time", "value", "inTangent", "outTangent"};
+            bool fits = true;
+            for (int n = 0; n < 4; ++n) {
+                if (!k.contains(names[n])) continue;
+                PathScope s(c, names[n]);
+                fits = ReadFloat(values[n], k[names[n]], c) && fits;
+            }
+            if (!fits) return;
+            Keyframe kf(values[0], values[1]);
+            kf.inTangent = values[2];
+            kf.outTangent = values[3];
             keys.push_back(kf);
             linear = false;
         } else {
@@ -188,10 +267,9 @@ void FieldTraits<Gradient>::Read(Gradient& v, const nlohmann::json& j, ReadConte
             for (size_t i = 0; i < value.size(); ++i) {
                 PathScope s2(c, i);
                 float f[4];
-                if (!ReadFloats(value[i], f, 4)) {
-                    c.Error("[time, r, g, b]", value[i]);
-                    continue;
-                }
+                const FloatsRead r = ReadFloats(value[i], f, 4, c);
+                if (r == FloatsRead::OtherShape) c.Error("[time, r, g, b]", value[i]);
+                if (r != FloatsRead::Read) continue;
                 colors.push_back({Color(f[1], f[2], f[3], 1.0f), f[0]});
             }
         } else if (key == "alphas") {
@@ -202,10 +280,9 @@ void FieldTraits<Gradient>::Read(Gradient& v, const nlohmann::json& j, ReadConte
             for (size_t i = 0; i < value.size(); ++i) {
                 PathScope s2(c, i);
                 float f[2];
-                if (!ReadFloats(value[i], f, 2)) {
-                    c.Error("[time, alpha]", value[i]);
-                    continue;
-                }
+                const FloatsRead r = ReadFloats(value[i], f, 2, c);
+                if (r == FloatsRead::OtherShape) c.Error("[time, alpha]", value[i]);
+                if (r != FloatsRead::Read) continue;
                 alphas.push_back({f[1], f[0]});
             }
         } else if (key == "mode") {
@@ -306,10 +383,10 @@ void FieldTraits<SceneEvent>::Read(SceneEvent& v, const nlohmann::json& j, ReadC
                     if (a.is_boolean()) binding.arg = a.get<bool>(); else c.Error("a boolean", a);
                     break;
                 case OpArgKind::Int:
-                    if (a.is_number_integer()) binding.arg = a.get<int>(); else c.Error("an integer", a);
+                    if (int i = 0; a.is_number_integer() && JsonToInt(a, i)) binding.arg = i; else c.Error("an integer", a);
                     break;
                 case OpArgKind::Float:
-                    if (a.is_number()) binding.arg = a.get<float>(); else c.Error("a number", a);
+                    if (float f = 0; ReadFloat(f, a, c)) binding.arg = f;
                     break;
                 case OpArgKind::String:
                     if (a.is_string()) binding.arg = a.get<std::string>(); else c.Error("a string", a);

@@ -28,7 +28,20 @@ template <class T, class Enable = void>
 struct FieldTraits;
 
 std::string DescribeJson(const nlohmann::json& j);  // "the string \"fast\"", "an array of 2"
-bool ReadFloats(const nlohmann::json& j, float* out, size_t n);
+
+// Numbers as a field holds them: false, and `out` untouched, for anything that would overflow or
+// wrap on the way (1e300 into a float, 2^32 into an int) or is not a number of that kind.
+bool JsonToFloat(const nlohmann::json& j, float& out);
+bool JsonToInt(const nlohmann::json& j, int& out);  // whole numbers only; 4.0 is 4
+inline constexpr const char* kFloatRange = "a number between -3.4e38 and 3.4e38";
+
+// Reads a float field or element: reports at the current path when it does not fit.
+bool ReadFloat(float& v, const nlohmann::json& j, ReadContext& c);
+
+// An array of exactly n numbers. OtherShape when j is not one (nothing is reported, so a caller may
+// try another spelling); Reported when an element does not fit a float (reported at its index).
+enum class FloatsRead { Read, OtherShape, Reported };
+FloatsRead ReadFloats(const nlohmann::json& j, float* out, size_t n, ReadContext& c);
 
 template <>
 struct FieldTraits<bool> {
@@ -45,19 +58,7 @@ template <>
 struct FieldTraits<int> {
     static std::string TypeName() { return "an integer"; }
     static void Read(int& v, const nlohmann::json& j, ReadContext& c) {
-        // Whole numbers only, and only those an int holds: a larger one would silently wrap.
-        double d = 0;
-        if (j.is_number_unsigned()) {
-            d = static_cast<double>(j.get<uint64_t>());
-        } else if (j.is_number_integer()) {
-            d = static_cast<double>(j.get<int64_t>());
-        } else if (j.is_number_float()) {
-            d = j.get<double>();
-        } else {
-            return c.Error(TypeName(), j);
-        }
-        if (d < -2147483648.0 || d > 2147483647.0 || d != static_cast<double>(static_cast<int64_t>(d))) return c.Error(TypeName(), j);
-        v = static_cast<int>(d);
+        if (!JsonToInt(j, v)) c.Error(TypeName(), j);
     }
     static nlohmann::json Write(const int& v, WriteContext&) { return v; }
     static void Copy(int& d, const int& s, const CloneContext&) { d = s; }
@@ -66,10 +67,7 @@ struct FieldTraits<int> {
 template <>
 struct FieldTraits<float> {
     static std::string TypeName() { return "a number"; }
-    static void Read(float& v, const nlohmann::json& j, ReadContext& c) {
-        if (!j.is_number()) return c.Error(TypeName(), j);
-        v = j.get<float>();
-    }
+    static void Read(float& v, const nlohmann::json& j, ReadContext& c) { ReadFloat(v, j, c); }
     static nlohmann::json Write(const float& v, WriteContext&) { return v; }
     static void Copy(float& d, const float& s, const CloneContext&) { d = s; }
 };
@@ -90,8 +88,9 @@ struct FieldTraits<Vector2> {
     static std::string TypeName() { return "an array of 2 numbers"; }
     static void Read(Vector2& v, const nlohmann::json& j, ReadContext& c) {
         float f[2];
-        if (!ReadFloats(j, f, 2)) return c.Error(TypeName(), j);
-        v = Vector2(f[0], f[1]);
+        const FloatsRead r = ReadFloats(j, f, 2, c);
+        if (r == FloatsRead::OtherShape) c.Error(TypeName(), j);
+        if (r == FloatsRead::Read) v = Vector2(f[0], f[1]);
     }
     static nlohmann::json Write(const Vector2& v, WriteContext&) { return {v.x, v.y}; }
     static void Copy(Vector2& d, const Vector2& s, const CloneContext&) { d = s; }
@@ -102,8 +101,9 @@ struct FieldTraits<Vector3> {
     static std::string TypeName() { return "an array of 3 numbers"; }
     static void Read(Vector3& v, const nlohmann::json& j, ReadContext& c) {
         float f[3];
-        if (!ReadFloats(j, f, 3)) return c.Error(TypeName(), j);
-        v = Vector3(f[0], f[1], f[2]);
+        const FloatsRead r = ReadFloats(j, f, 3, c);
+        if (r == FloatsRead::OtherShape) c.Error(TypeName(), j);
+        if (r == FloatsRead::Read) v = Vector3(f[0], f[1], f[2]);
     }
     static nlohmann::json Write(const Vector3& v, WriteContext&) { return {v.x, v.y, v.z}; }
     static void Copy(Vector3& d, const Vector3& s, const CloneContext&) { d = s; }

@@ -36,8 +36,8 @@ std::string FieldTraits<RigidbodyConstraints>::TypeName() {
 
 void FieldTraits<RigidbodyConstraints>::Read(RigidbodyConstraints& v, const nlohmann::json& j, ReadContext& c) {
     if (j.is_number_integer()) {
-        int bits = j.get<int>();
-        if (bits < 0 || (bits & ~kAllFlags) != 0) return c.Error(TypeName(), j);
+        int bits = 0;
+        if (!JsonToInt(j, bits) || bits < 0 || (bits & ~kAllFlags) != 0) return c.Error(TypeName(), j);
         v = static_cast<RigidbodyConstraints>(bits);
         return;
     }

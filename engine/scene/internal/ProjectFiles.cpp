@@ -1,6 +1,7 @@
 #include "engine/scene/internal/ProjectFiles.h"
 
 #include "engine/core/ProjectSettings.h"
+#include "engine/core/reflection/FieldTraits.h"
 #include "engine/scene/AssetDatabase.h"
 
 namespace engine {
@@ -60,22 +61,23 @@ bool LoadProjectSettings(AssetDatabase& assets, ProjectSettings& s, float* fixed
             }
             for (size_t i = 0; i < value.size(); ++i) {
                 const auto& p = value[i];
-                auto layerNumber = [](const nlohmann::json& v) {
-                    return v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() <= 31;
+                auto layerNumber = [](const nlohmann::json& v, int& out) {
+                    return v.is_number_integer() && JsonToInt(v, out) && out >= 0 && out <= 31;
                 };
-                if (!p.is_array() || p.size() != 2 || !layerNumber(p[0]) || !layerNumber(p[1])) {
+                int a = 0, b = 0;
+                if (!p.is_array() || p.size() != 2 || !layerNumber(p[0], a) || !layerNumber(p[1], b)) {
                     errors.push_back(At(file, "/ignoreLayerCollisions/" + std::to_string(i), "expected a pair [a, b] of layers 0..31"));
                     continue;
                 }
-                int a = p[0].get<int>(), b = p[1].get<int>();
                 s.layerCollisionMask[static_cast<size_t>(a)] &= ~(1u << b);
                 s.layerCollisionMask[static_cast<size_t>(b)] &= ~(1u << a);
             }
         } else if (key == "fixedTimestep") {
-            if (!value.is_number() || value.get<float>() <= 0.0f) {
+            float step = 0.0f;
+            if (!JsonToFloat(value, step) || step <= 0.0f) {
                 errors.push_back(At(file, "/fixedTimestep", "expected a positive number of seconds"));
             } else if (fixedTimestep) {
-                *fixedTimestep = value.get<float>();
+                *fixedTimestep = step;
             }
         } else if (key != "comment") {
             errors.push_back(At(file, "/" + key, "unknown settings key \"" + key + "\""));

@@ -236,6 +236,26 @@ std::string SceneWith(const std::string& objects) {
     return std::string(R"({"objects": [)") + kGood + ", " + objects + "]}";
 }
 
+// An object with `depth` levels of children below it.
+std::string NestedChildren(int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += R"({"name": "N", "children": [)";
+    s += R"({"name": "Leaf"})";
+    for (int i = 0; i < depth; ++i) s += "]}";
+    return s;
+}
+
+// Prefabs/N0.json places N1, which places N2, ... each file shallow, the whole far deeper than any scene.
+std::map<std::string, std::string> TemplateChain(int length) {
+    std::map<std::string, std::string> files;
+    for (int i = 0; i < length; ++i)
+        files["Prefabs/N" + std::to_string(i) + ".json"] =
+            R"({"root": {"template": "Prefabs/N)" + std::to_string(i + 1) + R"(.json"}})";
+    files["Prefabs/N" + std::to_string(length) + ".json"] = R"({"root": {"name": "Bottom"}})";
+    files["Scenes/S.json"] = SceneWith(R"({"template": "Prefabs/N0.json"})");
+    return files;
+}
+
 std::vector<Fault> Faults() {
     return {
         {"bad JSON", {{"Scenes/S.json", "{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}\n"}}, "Scenes/S.json",
@@ -314,6 +334,53 @@ std::vector<Fault> Faults() {
          {{"Scenes/S.json",
            SceneWith(R"({"name": "A", "components": [{"type": "SceneTestFields", "onPoke": [{"target": {"path": "/Good"}, "component": "CoreTestRecorder", "op": "Explode"}]}]})")}},
          "Scenes/S.json", "Scenes/S.json", "/objects/1/components/0/onPoke/0/op", {"CoreTestRecorder has no operation", "\"Explode\""}},
+        {"number too large for a double",
+         {{"Scenes/S.json", "{\"objects\": [],\n \"comment\": 1e400}"}}, "Scenes/S.json", "Scenes/S.json", "",
+         {"1e400", "out of range"}, 2, 13},
+        {"number beyond a float in a position", {{"Scenes/S.json", SceneWith(R"({"name": "A", "position": [1e300, 0, 0]})")}},
+         "Scenes/S.json", "Scenes/S.json", "/objects/1/position/0", {"expected a number between", "1e+300"}},
+        {"number beyond a float in a field",
+         {{"Scenes/S.json", SceneWith(R"({"name": "A", "components": [{"type": "SceneTestFields", "speed": -1e39}]})")}},
+         "Scenes/S.json", "Scenes/S.json", "/objects/1/components/0/speed", {"expected a number between", "-1e+39"}},
+        {"number beyond a float in a colour",
+         {{"Scenes/S.json", SceneWith(R"({"name": "A", "components": [{"type": "SceneTestFields", "tint": [1, 1e39, 0]}]})")}},
+         "Scenes/S.json", "Scenes/S.json", "/objects/1/components/0/tint/1", {"expected a number between", "1e+39"}},
+        {"number beyond a float in a quaternion",
+         {{"Scenes/S.json",
+           SceneWith(R"({"name": "A", "rotation": {"x": 0, "y": 0, "z": 1e39, "w": 1}})")}},
+         "Scenes/S.json", "Scenes/S.json", "/objects/1/rotation/z", {"expected a number between", "1e+39"}},
+        {"curve key beyond a float",
+         {{"Scenes/S.json", SceneWith(R"({"name": "A", "components": [{"type": "SceneTestFields", "curve": [[0, 0], [1, 1e39]]}]})")}},
+         "Scenes/S.json", "Scenes/S.json", "/objects/1/components/0/curve/1/1", {"expected a number between", "1e+39"}},
+        {"curve tangent that is not a number",
+         {{"Scenes/S.json", SceneWith(R"({"name": "A", "components": [{"type": "SceneTestFields",
+            "curve": [{"time": 0, "value": 1, "inTangent": "steep"}]}]})")}},
+         "Scenes/S.json", "Scenes/S.json", "/objects/1/components/0/curve/0/inTangent", {"expected a number", "the string \"steep\""}},
+        {"gradient key beyond a float",
+         {{"Scenes/S.json", SceneWith(R"({"name": "A", "components": [{"type": "SceneTestFields",
+            "gradient": {"alphas": [[0, 1], [1e39, 0]]}}]})")}},
+         "Scenes/S.json", "Scenes/S.json", "/objects/1/components/0/gradient/alphas/1/0", {"expected a number between", "1e+39"}},
+        {"layer mask beyond an int",
+         {{"Scenes/S.json", SceneWith(R"({"name": "A", "components": [{"type": "SceneTestFields", "mask": 4294967296}]})")}},
+         "Scenes/S.json", "Scenes/S.json", "/objects/1/components/0/mask", {"expected a layer mask", "4294967296"}},
+        {"binding argument beyond an int",
+         {{"Scenes/S.json",
+           SceneWith(R"({"name": "A", "components": [{"type": "SceneTestFields", "onPoke": [{"target": {"path": "/A"}, "op": "SetCount", "arg": 4294967296}]}]})")}},
+         "Scenes/S.json", "Scenes/S.json", "/objects/1/components/0/onPoke/0/arg", {"expected an integer", "4294967296"}},
+        {"override index beyond an int",
+         {{"Prefabs/T.json", R"({"root": {"name": "T", "components": [{"type": "SceneTestFields"}]}})"},
+          {"Scenes/S.json",
+           SceneWith(R"({"template": "Prefabs/T.json", "overrides": [{"component": "SceneTestFields", "index": 4294967296, "fields": {"count": 2}}]})")}},
+         "Scenes/S.json", "Scenes/S.json", "/objects/1/overrides/0/index", {"expected an integer", "4294967296"}},
+        {"objects nested deeper than the limit in one file", {{"Scenes/S.json", SceneWith(NestedChildren(200))}}, "Scenes/S.json",
+         "Scenes/S.json", "", {"nested deeper than"}},
+        {"templates nested deeper than the limit", TemplateChain(80), "Scenes/S.json", "Prefabs/N63.json", "/root",
+         {"nested deeper than", "objects"}},
+        {"template whose field refers to itself under another spelling",
+         {{"Prefabs/Self.json",
+           R"({"root": {"name": "Self", "components": [{"type": "SceneTestFields", "other": {"template": "Prefabs/./Self.json"}}]}})"},
+          {"Scenes/S.json", SceneWith(R"({"name": "A", "components": [{"type": "SceneTestFields", "other": {"template": "Prefabs/Self.json"}}]})")}},
+         "Scenes/S.json", "Prefabs/Self.json", "/root/components/0/other", {"refers to itself", "Prefabs/./Self.json"}},
         {"binding argument of the wrong type",
          {{"Scenes/S.json",
            SceneWith(R"({"name": "A", "components": [{"type": "SceneTestFields", "onPoke": [{"target": {"path": "/A"}, "op": "SetCount", "arg": "ten"}]}]})")}},
@@ -354,6 +421,21 @@ TEST_F(SceneReaderTest, EachContentFaultIsReportedWhereItIsAndNothingLoads) {
         ++n;
     }
     EXPECT_EQ(n, static_cast<int>(Faults().size()));
+}
+
+TEST_F(SceneReaderTest, AnIncludeCycleIsCaughtHoweverThePathIsSpelled) {
+    // Without comparing the files themselves, each spelling would open another round of the cycle.
+    assets.Write("Prefabs/A.json", R"({"root": {"name": "A", "children": [{"template": "Prefabs/./A.json"},
+      {"template": "Prefabs//A.json"}, {"template": "Scenes/../Prefabs/A.json"}]}})");
+    assets.Write("Scenes/Cycle.json", R"({"objects": [{"template": "Prefabs/A.json"}]})");
+    ContentErrors errors;
+    EXPECT_FALSE(Load("Scenes/Cycle.json", errors));
+    ASSERT_EQ(errors.size(), 3u) << FormatErrors(errors);
+    for (size_t i = 0; i < errors.size(); ++i) {
+        EXPECT_EQ(errors[i].file, "Prefabs/A.json");
+        EXPECT_EQ(errors[i].path, "/root/children/" + std::to_string(i) + "/template");
+        EXPECT_NE(errors[i].message.find("includes itself"), std::string::npos) << errors[i].message;
+    }
 }
 
 TEST_F(SceneReaderTest, AllFaultsOfAFileAreReportedTogether) {
