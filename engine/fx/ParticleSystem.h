@@ -215,23 +215,6 @@ struct ParticleTriggerModule {
     }
 };
 
-}  // namespace engine
-
-template <> struct engine::FieldTraits<engine::ParticleBurst> : engine::StructFieldTraits<engine::ParticleBurst> {};
-template <> struct engine::FieldTraits<engine::ParticleMainModule> : engine::StructFieldTraits<engine::ParticleMainModule> {};
-template <> struct engine::FieldTraits<engine::ParticleEmissionModule> : engine::StructFieldTraits<engine::ParticleEmissionModule> {};
-template <> struct engine::FieldTraits<engine::ParticleShapeModule> : engine::StructFieldTraits<engine::ParticleShapeModule> {};
-template <> struct engine::FieldTraits<engine::ParticleVelocityOverLifetimeModule>
-    : engine::StructFieldTraits<engine::ParticleVelocityOverLifetimeModule> {};
-template <> struct engine::FieldTraits<engine::ParticleColorOverLifetimeModule>
-    : engine::StructFieldTraits<engine::ParticleColorOverLifetimeModule> {};
-template <> struct engine::FieldTraits<engine::ParticleSizeOverLifetimeModule>
-    : engine::StructFieldTraits<engine::ParticleSizeOverLifetimeModule> {};
-template <> struct engine::FieldTraits<engine::ParticleCollisionModule> : engine::StructFieldTraits<engine::ParticleCollisionModule> {};
-template <> struct engine::FieldTraits<engine::ParticleTriggerModule> : engine::StructFieldTraits<engine::ParticleTriggerModule> {};
-
-namespace engine {
-
 struct ParticleCollisionEvent {
     Vector3 intersection;  // world space
     Vector3 normal;

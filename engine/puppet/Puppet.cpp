@@ -57,68 +57,6 @@ void GatherColliders(GameObject* go, bool isBone, std::vector<Ref<Collider>>& ou
 }
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
-// Scene content
-
-void FieldTraits<PuppetMuscle>::Read(PuppetMuscle& v, const nlohmann::json& j, ReadContext& c) {
-    if (!j.is_object()) return c.Error(TypeName(), j);
-    for (auto& [key, value] : j.items()) {
-        PathScope s(c, key);
-        if (key == "name") FieldTraits<std::string>::Read(v.name, value, c);
-        else if (key == "target") FieldTraits<Ref<Transform>>::Read(v.target, value, c);
-        else if (key == "body") FieldTraits<Ref<Rigidbody>>::Read(v.body, value, c);
-        else if (key == "pinWeight") FieldTraits<float>::Read(v.pinWeight, value, c);
-        else if (key == "muscleWeight") FieldTraits<float>::Read(v.muscleWeight, value, c);
-        else c.Fail("unknown muscle key \"" + key + "\"");
-    }
-}
-
-nlohmann::json FieldTraits<PuppetMuscle>::Write(const PuppetMuscle& v, WriteContext& c) {
-    return {{"name", v.name},
-            {"target", FieldTraits<Ref<Transform>>::Write(v.target, c)},
-            {"body", FieldTraits<Ref<Rigidbody>>::Write(v.body, c)},
-            {"pinWeight", v.pinWeight},
-            {"muscleWeight", v.muscleWeight}};
-}
-
-void FieldTraits<PuppetMuscle>::Copy(PuppetMuscle& d, const PuppetMuscle& s, const CloneContext& c) {
-    d.name = s.name;
-    FieldTraits<Ref<Transform>>::Copy(d.target, s.target, c);
-    FieldTraits<Ref<Rigidbody>>::Copy(d.body, s.body, c);
-    d.pinWeight = s.pinWeight;
-    d.muscleWeight = s.muscleWeight;
-    d.measured = s.measured;
-    d.offsetRot = s.offsetRot;
-    d.offsetPos = s.offsetPos;
-    d.restRot = s.restRot;
-    d.restPos = s.restPos;
-}
-
-void FieldTraits<PuppetKillSettings>::Read(PuppetKillSettings& v, const nlohmann::json& j, ReadContext& c) {
-    if (!j.is_object()) return c.Error(TypeName(), j);
-    for (auto& [key, value] : j.items()) {
-        PathScope s(c, key);
-        if (key == "killDuration") FieldTraits<float>::Read(v.killDuration, value, c);
-        else if (key == "deadMuscleWeight") FieldTraits<float>::Read(v.deadMuscleWeight, value, c);
-        else if (key == "deadMuscleDamper") FieldTraits<float>::Read(v.deadMuscleDamper, value, c);
-        else if (key == "maxFreezeSqrVelocity") FieldTraits<float>::Read(v.maxFreezeSqrVelocity, value, c);
-        else if (key == "freezePermanently") FieldTraits<bool>::Read(v.freezePermanently, value, c);
-        else if (key == "enableAngularLimitsOnKill") FieldTraits<bool>::Read(v.enableAngularLimitsOnKill, value, c);
-        else if (key == "enableInternalCollisionsOnKill") FieldTraits<bool>::Read(v.enableInternalCollisionsOnKill, value, c);
-        else c.Fail("unknown kill settings key \"" + key + "\"");
-    }
-}
-
-nlohmann::json FieldTraits<PuppetKillSettings>::Write(const PuppetKillSettings& v, WriteContext&) {
-    return {{"killDuration", v.killDuration},
-            {"deadMuscleWeight", v.deadMuscleWeight},
-            {"deadMuscleDamper", v.deadMuscleDamper},
-            {"maxFreezeSqrVelocity", v.maxFreezeSqrVelocity},
-            {"freezePermanently", v.freezePermanently},
-            {"enableAngularLimitsOnKill", v.enableAngularLimitsOnKill},
-            {"enableInternalCollisionsOnKill", v.enableInternalCollisionsOnKill}};
-}
-
 void Puppet::Register() {
     RegisterType<Puppet, Behaviour>("Puppet", [](TypeBuilder<Puppet>& t) {
         t.field("muscles", &Puppet::muscles)

@@ -8,7 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/math/Quaternion.h"
 #include "engine/core/math/Vector3.h"
-#include "engine/core/reflection/FieldTraits.h"
+#include "engine/core/reflection/StructFields.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
@@ -27,6 +27,19 @@ struct PuppetKillSettings {
     bool freezePermanently = false;       // true: a frozen puppet ignores later hits
     bool enableAngularLimitsOnKill = true;
     bool enableInternalCollisionsOnKill = true;
+
+    static constexpr const char* kName = "kill settings";
+    static constexpr bool kPlural = true;
+    template <class V>
+    static void Fields(V&& v) {
+        v("killDuration", &PuppetKillSettings::killDuration);
+        v("deadMuscleWeight", &PuppetKillSettings::deadMuscleWeight);
+        v("deadMuscleDamper", &PuppetKillSettings::deadMuscleDamper);
+        v("maxFreezeSqrVelocity", &PuppetKillSettings::maxFreezeSqrVelocity);
+        v("freezePermanently", &PuppetKillSettings::freezePermanently);
+        v("enableAngularLimitsOnKill", &PuppetKillSettings::enableAngularLimitsOnKill);
+        v("enableInternalCollisionsOnKill", &PuppetKillSettings::enableInternalCollisionsOnKill);
+    }
 };
 
 // One ragdoll bone and the animated bone it follows.
@@ -42,6 +55,16 @@ struct PuppetMuscle {
     bool measured = false;
     Quaternion offsetRot, restRot;
     Vector3 offsetPos, restPos;
+
+    static constexpr const char* kName = "muscle";
+    template <class V>
+    static void Fields(V&& v) {
+        v("name", &PuppetMuscle::name);
+        v("target", &PuppetMuscle::target);
+        v("body", &PuppetMuscle::body);
+        v("pinWeight", &PuppetMuscle::pinWeight);
+        v("muscleWeight", &PuppetMuscle::muscleWeight);
+    }
 };
 
 // An active ragdoll that follows a target skeleton. While alive, Kinematic copies the target
@@ -174,26 +197,6 @@ private:
     float pinError_ = 0.0f;
     bool permanentFreeze_ = false;
     bool limitsOn_ = true;  // as the joints were made; alive puppets run with them off
-};
-
-// Scene files give muscles and kill settings as JSON objects with the member names as keys.
-template <>
-struct FieldTraits<PuppetMuscle> {
-    static std::string TypeName() { return "a muscle {name, target, body, pinWeight, muscleWeight}"; }
-    static void Read(PuppetMuscle& v, const nlohmann::json& j, ReadContext& c);
-    static nlohmann::json Write(const PuppetMuscle& v, WriteContext& c);
-    static void Copy(PuppetMuscle& d, const PuppetMuscle& s, const CloneContext& c);
-};
-
-template <>
-struct FieldTraits<PuppetKillSettings> {
-    static std::string TypeName() {
-        return "kill settings {killDuration, deadMuscleWeight, deadMuscleDamper, maxFreezeSqrVelocity, "
-               "freezePermanently, enableAngularLimitsOnKill, enableInternalCollisionsOnKill}";
-    }
-    static void Read(PuppetKillSettings& v, const nlohmann::json& j, ReadContext& c);
-    static nlohmann::json Write(const PuppetKillSettings& v, WriteContext& c);
-    static void Copy(PuppetKillSettings& d, const PuppetKillSettings& s, const CloneContext&) { d = s; }
 };
 
 }  // namespace engine

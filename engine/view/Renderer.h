@@ -94,9 +94,6 @@ struct SkinnedBone {
     }
 };
 
-template <>
-struct FieldTraits<SkinnedBone> : StructFieldTraits<SkinnedBone> {};
-
 // A body drawn from primitives that follow their bones (a ragdoll's limbs), all with the
 // renderer's material.
 class SkinnedMeshRenderer final : public Renderer {

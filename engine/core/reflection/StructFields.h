@@ -8,16 +8,19 @@
 
 namespace engine {
 
-// FieldTraits for a plain settings struct written in files as an object of its members
-// ({"rateOverTime": 10, "bursts": [...]}). Keys left out keep their defaults; unknown keys are
-// content errors. The struct lists its members once:
+// A settings struct written in files as an object of its members ({"rateOverTime": 10,
+// "bursts": [...]}) lists its members once, and that list reads, writes and copies it:
 //
 //   struct Burst {
 //       float time = 0; int count = 10;
-//       static constexpr const char* kName = "burst";
+//       static constexpr const char* kName = "burst";       // for messages: "unknown key ... of burst"
 //       template <class V> static void Fields(V&& v) { v("time", &Burst::time); v("count", &Burst::count); }
 //   };
-//   template <> struct engine::FieldTraits<Burst> : engine::StructFieldTraits<Burst> {};
+//
+// Keys left out keep their defaults; unknown keys are content errors; "comment" is skipped.
+// Instantiate copies the whole struct (members not in files too, such as measured state) and
+// then each listed member by its own rule, so references are remapped to the copies.
+// A name that is a plural ("kill settings") sets `static constexpr bool kPlural = true`.
 namespace detail {
 template <class M>
 struct MemberOf;
@@ -28,15 +31,18 @@ struct MemberOf<F S::*> {
 }  // namespace detail
 
 template <class S>
+concept DescribedStruct = requires {
+    { S::kName } -> std::convertible_to<const char*>;
+    S::Fields([](const char*, auto) {});
+};
+
+template <class S>
 struct StructFieldTraits {
-    static std::string TypeName() { return std::string("a ") + S::kName + " {" + KeyList() + "}"; }
+    static std::string TypeName() { return Article() + S::kName + " {" + KeyList() + "}"; }
 
     static void Read(S& v, const nlohmann::json& j, ReadContext& c) {
         if (!j.is_object()) return c.Error(TypeName(), j);
-        for (auto& item : j.items()) {
-            // Named references, not a structured binding: a lambda may not capture one in C++20.
-            const std::string& key = item.key();
-            const nlohmann::json& value = item.value();
+        for (auto& [key, value] : j.items()) {
             if (key == "comment") continue;
             PathScope scope(c, key);
             bool found = false;
@@ -60,18 +66,31 @@ struct StructFieldTraits {
     }
 
     static void Copy(S& d, const S& s, const CloneContext& c) {
+        d = s;
         S::Fields([&](const char*, auto member) {
             using F = typename detail::MemberOf<decltype(member)>::type;
             FieldTraits<F>::Copy(d.*member, s.*member, c);
         });
     }
 
-private:
     static std::string KeyList() {
         std::string keys;
         S::Fields([&](const char* name, auto) { keys += (keys.empty() ? "" : ", ") + std::string(name); });
         return keys;
     }
+
+private:
+    static std::string Article() {
+        if constexpr (requires { S::kPlural; }) {
+            if (S::kPlural) return "";
+        }
+        const char first = S::kName[0];
+        return std::string(first == 'a' || first == 'e' || first == 'i' || first == 'o' || first == 'u' ? "an " : "a ");
+    }
 };
+
+// Every described struct is a field type of its own.
+template <DescribedStruct S>
+struct FieldTraits<S, void> : StructFieldTraits<S> {};
 
 }  // namespace engine
