@@ -4,7 +4,17 @@
 #include "engine/host/StatusProvider.h"
 #include "engine/scene/SceneReader.h"
 
+#include "Scripts/CamSwitchTrigger.h"
+#include "Scripts/Features/AudioBoxBehavior.h"
+#include "Scripts/Features/GravityCharge.h"
+#include "Scripts/Footprint/Footprint.h"
+#include "Scripts/Footprint/FootprintManager.h"
+#include "Scripts/GameLogic.h"
+#include "Scripts/GameplayUI.h"
 #include "Scripts/HitEnforceGroup.h"
+#include "Scripts/PlayerTrigger.h"
+#include "Scripts/PuppetLocomotion.h"
+#include "Scripts/Shield.h"
 #include "Scripts/Zorvan/AudioController.h"
 #include "Scripts/Zorvan/DestroyOnTouch.h"
 #include "Scripts/Zorvan/GameController.h"
@@ -65,6 +75,18 @@ void RegisterGameTypes() {
     Zorvan_UIController::Register();
     UITextInstance::Register();
     TutorialSteps::Register();
+    // The runner.
+    GameLogic::Register();
+    AudioBoxBehavior::Register();
+    GravityCharge::Register();
+    Shield::Register();
+    PuppetLocomotion::Register();
+    PlayerTrigger::Register();
+    CamSwitchTrigger::Register();
+    GameplayUI::Register();
+    RevivePopupBehavior::Register();
+    Footprint::Register();
+    FootprintManager::Register();
 
     // What the game checks in every scene and template it reads.
     engine::RegisterSceneValidator("level UI", Zorvan_UIController::ValidateScene);

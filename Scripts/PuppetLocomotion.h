@@ -1,0 +1,55 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/math/Quaternion.h"
+#include "engine/core/math/Vector3.h"
+
+namespace engine {
+class Animator;
+class GameObject;
+class Rigidbody;
+class Transform;
+}  // namespace engine
+
+namespace zorvan {
+
+class GravityCharge;
+
+// Moves the runner hero: feeds the run animation, turns towards the joystick relative to the
+// camera, tracks the ground, lands jumps and switches onto spline paths.
+class PuppetLocomotion : public engine::Behaviour {
+public:
+    engine::Ref<GravityCharge> gravCharge;
+    engine::Ref<engine::Transform> playerModel;
+    float accelerationTime = 0.2f;
+    float turnTime = 0.2f;
+    float moveSpeed = 3.0f;
+    float moveSpeedMultiplier = 1.0f;
+    float stickSpeed = 0.0f;
+    engine::Ref<engine::GameObject> tutorialPop;
+    engine::Ref<engine::Rigidbody> rgbd;
+    engine::Ref<engine::Animator> animator;
+    float angleVel = 0.0f;
+    bool isGrounded = false;
+    bool startedRun = false;
+    bool isOnSpline = false;
+    bool _isJumping = false;
+    bool didLeaveGroundByJump = false;
+    bool ignoreOutOfCharge = false;
+    bool resetCameraOnSplineEnd = false;
+    bool followCamera = false;
+    bool clearJumpOnEnd = false;
+    engine::Quaternion targetRot;
+
+    bool isJumping() const { return _isJumping; }
+    void set_isJumping(bool value);
+
+    void OnManageSplineSpeed(float _value);
+    void OnDie();
+    // Lets go of the on-screen joystick as if the finger were lifted.
+    void ReleaseStick();
+
+    static void Register();
+};
+
+}  // namespace zorvan

@@ -1,0 +1,47 @@
+#pragma once
+// A small runner scene built in code for the component tests: the hub, a HUD with the parts the
+// hero writes to, and a hero with its locomotion, charge and puppet (no ragdoll bones).
+#include "Scripts/Features/GravityCharge.h"
+#include "Scripts/GameLogic.h"
+#include "Scripts/GameplayUI.h"
+#include "Scripts/Features/AudioBoxBehavior.h"
+#include "Scripts/Shield.h"
+#include "Scripts/PlayerTrigger.h"
+#include "Scripts/PuppetLocomotion.h"
+#include "engine/animation/Animator.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/puppet/Puppet.h"
+#include "engine/puppet/PuppetBehaviour.h"
+#include "engine/ui/Graphic.h"
+#include "engine/view/Renderer.h"
+#include "tests/support/engine/TestWorld.h"
+
+namespace zorvan::test::runner {
+
+inline const std::string kAssets = std::string(ZORVAN_SOURCE_DIR) + "/Assets";
+
+struct Rig {
+    GameLogic* hub = nullptr;
+    GameplayUI* hud = nullptr;
+    engine::Image* gravityBar = nullptr;
+    PlayerTrigger* hero = nullptr;
+    PuppetLocomotion* motion = nullptr;
+    GravityCharge* charge = nullptr;
+    engine::Puppet* puppet = nullptr;
+    engine::PuppetBehaviour* balance = nullptr;
+    Shield* shield = nullptr;
+    engine::SkinnedMeshRenderer* skin = nullptr;
+    AudioBoxBehavior* audio = nullptr;
+};
+
+struct RigOptions {
+    bool hud = true;
+    bool hub = true;
+    engine::Vector3 heroAt{0, 0, 0};
+};
+
+// Builds the scene and runs one frame, so every part has woken.
+Rig MakeRig(TestWorld& w, RigOptions o = {});
+
+}  // namespace zorvan::test::runner
