@@ -14,6 +14,9 @@
 #include "Scripts/HitEnforceGroup.h"
 #include "Scripts/PlayerTrigger.h"
 #include "Scripts/PuppetLocomotion.h"
+#include "Scripts/RunnerLevel.h"
+#include "Scripts/RunnerLoadingStartup.h"
+#include "Scripts/RunnerPickup.h"
 #include "Scripts/Shield.h"
 #include "Scripts/Zorvan/AudioController.h"
 #include "Scripts/Zorvan/DestroyOnTouch.h"
@@ -87,6 +90,9 @@ void RegisterGameTypes() {
     RevivePopupBehavior::Register();
     Footprint::Register();
     FootprintManager::Register();
+    RunnerLoadingStartup::Register();
+    RunnerLevel::Register();
+    RunnerPickup::Register();
 
     // What the game checks in every scene and template it reads.
     engine::RegisterSceneValidator("level UI", Zorvan_UIController::ValidateScene);

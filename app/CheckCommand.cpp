@@ -18,6 +18,7 @@ int CheckCommand(const CommonOptions& o) {
     RegisterGameTypes();
     HostOptions ho;
     ho.assetsDir = o.assetsDir;
+    ho.buildList = BuildListFile(o.build);
     ho.dataDir = (fs::temp_directory_path() / "zorvan-check").string();  // checking never touches real progress
     ContentErrors errors;
     auto rt = CreateRuntime(ho, errors);

@@ -13,7 +13,15 @@ namespace zorvan::app {
 struct CommonOptions {
     std::string assetsDir;
     std::string dataDir;
+    std::string build;  // empty or "puzzle": Assets/build.json; another NAME: Assets/build.NAME.json
 };
+
+// The build list file inside the assets folder for a --build name; empty means the default.
+inline std::string BuildListFile(const std::string& build) {
+    if (build.empty() || build == "puzzle") return "";
+    return "build." + build + ".json";
+}
+inline bool IsRunnerBuild(const std::string& build) { return build == "runner"; }
 
 struct RunOptions {
     CommonOptions common;

@@ -50,6 +50,7 @@ int PlayCommand(const CommonOptions& common) {
     engine::gl::PlayOptions o;
     o.assetsDir = common.assetsDir;
     o.dataDir = common.dataDir;
+    o.buildList = BuildListFile(common.build);
     o.scene = a.scene;
     o.width = a.width;
     o.height = a.height;

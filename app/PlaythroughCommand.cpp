@@ -4,9 +4,8 @@
 
 #include <unistd.h>
 
+#include "Scripts/GameStatus.h"
 #include "Scripts/GameTypes.h"
-#include "Scripts/Zorvan/GameController.h"
-#include "Scripts/Zorvan/SaveGame.h"
 #include "engine/platform/PrefsStore.h"
 #include "app/Commands.h"
 #include "app/Trace.h"
@@ -74,6 +73,7 @@ PlaythroughResult RunPlaythrough(const RunOptions& o) {
     HostOptions ho;
     ho.assetsDir = o.common.assetsDir;
     ho.dataDir = o.common.dataDir;
+    ho.buildList = BuildListFile(o.common.build);
     if (ho.dataDir.empty()) {
         scratch.emplace();
         ho.dataDir = scratch->path;
@@ -129,7 +129,7 @@ PlaythroughResult RunPlaythrough(const RunOptions& o) {
     // Each level's input starts when the level opens.
     auto onOpen = [&](Scene next) {
         if (next.buildIndex < 1 || stop) return;
-        level = CurrentLevel{true, false, GameController::levelCounter, next.buildIndex, next.name, rt->clock().time, 0.0};
+        level = CurrentLevel{true, false, CurrentLevelStanding().counter, next.buildIndex, next.name, rt->clock().time, 0.0};
         const std::string file = "Solutions/" + next.name + "." + o.inputs + ".txt";
         auto full = assets.Resolve(file);
         InputScript script;
@@ -157,8 +157,7 @@ PlaythroughResult RunPlaythrough(const RunOptions& o) {
             return result;
         }
         // As if the player had saved there: the loading scene opens it.
-        PlayerPrefs::SetInt(SaveGame::kSceneIndexKey, index);
-        PlayerPrefs::SetInt(SaveGame::kLevelCounterKey, index);
+        SaveProgressAt(IsRunnerBuild(o.common.build), index);
     }
     if (!loader.LoadNow(0, &errors)) {
         std::fputs(FormatErrors(errors).c_str(), stderr);
@@ -183,13 +182,13 @@ PlaythroughResult RunPlaythrough(const RunOptions& o) {
             }
             continue;
         }
-        GameController* gc = GameController::inst.get();
-        if (!gc) continue;
-        if (gc->state == GameState::won) {
+        const LevelStanding standing = CurrentLevelStanding();
+        if (!standing.inLevel) continue;
+        if (standing.decided && standing.won) {
             report("won", expectWin);
-        } else if (gc->state == GameState::lost) {
+        } else if (standing.decided) {
             level.lost = true;
-            report("lost: " + gc->loseDescription, !expectWin);
+            report("lost: " + standing.reason, !expectWin);
         } else if (rt->clock().time - level.openedAt > kLevelTimeoutSeconds) {
             report("lost: undecided after " + std::to_string(static_cast<int>(kLevelTimeoutSeconds)) + " s", false);
             stop = true;

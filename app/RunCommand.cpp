@@ -21,6 +21,7 @@ int RunCommand(const RunOptions& o) {
     HostOptions ho;
     ho.assetsDir = o.common.assetsDir;
     ho.dataDir = o.common.dataDir;
+    ho.buildList = BuildListFile(o.common.build);
     ho.seed = o.seed;
     ContentErrors errors;
     auto rt = CreateRuntime(ho, errors);

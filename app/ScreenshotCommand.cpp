@@ -58,6 +58,7 @@ int ScreenshotCommand(const CommonOptions& common) {
     SessionOptions so;
     so.assetsDir = common.assetsDir;
     so.dataDir = common.dataDir;
+    so.buildList = BuildListFile(common.build);
     so.width = a.width;
     so.height = a.height;
     so.seed = a.seed;

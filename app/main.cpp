@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     auto addCommon = [&](CLI::App* c) {
         c->add_option("--assets", common.assetsDir, "the project's Assets folder")->capture_default_str();
         c->add_option("--data", common.dataDir, "where the player's progress is stored (default: the user's data directory)");
+        c->add_option("--build", common.build, "which game's build list: puzzle (the default) or runner (Assets/build.NAME.json)");
     };
 
     RunOptions run;

@@ -70,7 +70,20 @@ std::unique_ptr<Runtime> CreateRuntime(const HostOptions& options, ContentErrors
     bool ok = LoadProjectSettings(assets, rt->settings(), &fixedStep, errors);
     rt->clock().fixedDeltaTime = fixedStep;
     std::vector<std::string> buildList;
-    if (assets.Exists("build.json")) ok = LoadBuildList(assets, buildList, errors) && ok;
+    if (!options.buildList.empty()) {
+        // A named list must exist: a typo would otherwise run with no levels at all.
+        if (!assets.Exists(options.buildList)) {
+            ContentError e;
+            e.file = options.buildList;
+            e.message = "the build list \"" + options.buildList + "\" does not exist";
+            errors.push_back(e);
+            ok = false;
+        } else {
+            ok = LoadBuildList(assets, buildList, errors, options.buildList) && ok;
+        }
+    } else if (assets.Exists("build.json")) {
+        ok = LoadBuildList(assets, buildList, errors) && ok;
+    }
     if (!ok) return nullptr;
 
     rt->AddModule(std::make_unique<SceneLoader>(assets, std::move(buildList)));

@@ -11,6 +11,7 @@ namespace engine {
 struct HostOptions {
     std::string assetsDir;   // the project's Assets folder
     std::string dataDir;     // where the store lives; empty: the user's data directory
+    std::string buildList;   // the build list inside the assets folder; empty: "build.json"
     uint64_t seed = 1;
     bool fixedClock = true;  // headless runs: fixed frame time
     double frameTime = 1.0 / 60.0;

@@ -41,6 +41,7 @@ std::unique_ptr<OffscreenSession> OffscreenSession::Open(const SessionOptions& o
     std::unique_ptr<OffscreenSession> s(new OffscreenSession());
     HostOptions ho;
     ho.assetsDir = o.assetsDir;
+    ho.buildList = o.buildList;
     ho.seed = o.seed;
     ho.fixedClock = true;
     ho.screenWidth = o.width;

@@ -16,6 +16,7 @@ namespace engine::gl {
 struct SessionOptions {
     std::string assetsDir;
     std::string dataDir;  // empty: a temporary folder, removed with the session
+    std::string buildList;  // empty: "build.json"
     int width = 540;
     int height = 960;
     uint64_t seed = 1;

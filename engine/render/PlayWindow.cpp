@@ -42,6 +42,7 @@ int RunPlayWindow(const PlayOptions& o) {
     HostOptions ho;
     ho.assetsDir = o.assetsDir;
     ho.dataDir = o.dataDir;
+    ho.buildList = o.buildList;
     ho.seed = o.seed;
     ho.fixedClock = false;
     ho.screenWidth = view.view.width;

@@ -8,6 +8,7 @@ namespace engine::gl {
 struct PlayOptions {
     std::string assetsDir;
     std::string dataDir;   // empty: the user's data directory
+    std::string buildList;  // empty: "build.json"
     std::string scene;     // empty: the build list from index 0 (the loading scene)
     int width = 540;       // the window's starting size; its shape is kept when resized
     int height = 960;

@@ -86,28 +86,27 @@ bool LoadProjectSettings(AssetDatabase& assets, ProjectSettings& s, float* fixed
     return errors.size() == before;
 }
 
-bool LoadBuildList(AssetDatabase& assets, std::vector<std::string>& scenes, ContentErrors& errors) {
-    const char* file = "build.json";
+bool LoadBuildList(AssetDatabase& assets, std::vector<std::string>& scenes, ContentErrors& errors, const std::string& file) {
     const size_t before = errors.size();
     const nlohmann::json* j = assets.LoadJson(file, errors);
     if (!j) return false;
     if (!j->is_object() || !j->contains("scenes") || !(*j)["scenes"].is_array()) {
-        errors.push_back(At(file, "/", "expected {\"scenes\": [\"Scenes/<Name>.json\", ...]}"));
+        errors.push_back(At(file.c_str(), "/", "expected {\"scenes\": [\"Scenes/<Name>.json\", ...]}"));
         return false;
     }
     const auto& list = (*j)["scenes"];
     for (size_t i = 0; i < list.size(); ++i) {
         std::string path = "/scenes/" + std::to_string(i);
         if (!list[i].is_string()) {
-            errors.push_back(At(file, path, "expected a scene file path"));
+            errors.push_back(At(file.c_str(), path, "expected a scene file path"));
             continue;
         }
         std::string p = list[i].get<std::string>();
         std::string why;
         if (!assets.Resolve(p, &why)) {
-            errors.push_back(At(file, path, "expected " + why + ", found \"" + p + "\""));
+            errors.push_back(At(file.c_str(), path, "expected " + why + ", found \"" + p + "\""));
         } else if (!assets.Exists(p)) {
-            errors.push_back(At(file, path, "the scene file \"" + p + "\" does not exist"));
+            errors.push_back(At(file.c_str(), path, "the scene file \"" + p + "\" does not exist"));
         } else {
             scenes.push_back(p);
         }

@@ -13,6 +13,8 @@ struct ProjectSettings;
 bool LoadProjectSettings(AssetDatabase& assets, ProjectSettings& settings, float* fixedTimestep, ContentErrors& errors);
 
 // "build.json": {"scenes": ["Scenes/Loading.json", ...]}, in build order.
-bool LoadBuildList(AssetDatabase& assets, std::vector<std::string>& scenes, ContentErrors& errors);
+// `file` is the build list inside the assets folder: "build.json", or another game's own list.
+bool LoadBuildList(AssetDatabase& assets, std::vector<std::string>& scenes, ContentErrors& errors,
+                   const std::string& file = "build.json");
 
 }  // namespace engine
