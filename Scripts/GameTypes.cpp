@@ -6,6 +6,7 @@
 
 #include "Scripts/CamSwitchTrigger.h"
 #include "Scripts/Features/AudioBoxBehavior.h"
+#include "Scripts/Features/FinishScore.h"
 #include "Scripts/Features/GravityCharge.h"
 #include "Scripts/Footprint/Footprint.h"
 #include "Scripts/Footprint/FootprintManager.h"
@@ -90,6 +91,8 @@ void RegisterGameTypes() {
     RevivePopupBehavior::Register();
     Footprint::Register();
     FootprintManager::Register();
+    FinishScore::Register();
+    FinishColorTrigger::Register();
     RunnerLoadingStartup::Register();
     RunnerLevel::Register();
     RunnerPickup::Register();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Scripts/Features/AudioBoxBehavior.h"
+#include "Scripts/Features/FinishScore.h"
 #include "Scripts/Features/GravityCharge.h"
 #include "Scripts/GameplayUI.h"
 #include "Scripts/HitEnforceGroup.h"
@@ -89,7 +90,7 @@ void PlayerTrigger::Awake() {
 
     if (GameObject* finish = GameObject::FindWithTag("Finish_Line")) {
         finishLine = finish->transform();
-        //HOLD _FinishScore = finish->GetComponent<FinishScore>();
+        _FinishScore = finish->GetComponent<FinishScore>();
         finishPos = finish->transform()->position() - Vector3(0, 0, 3);
     } else {
         finishPos = Vector3(0, 0, -3);
@@ -327,7 +328,7 @@ void PlayerTrigger::Register() {
             .field("coll", &PlayerTrigger::coll)
             .hidden("isDead", &PlayerTrigger::isDead)
             .hidden("isLevelFinishCompleted", &PlayerTrigger::isLevelFinishCompleted)
-            //HOLD .hidden("_FinishScore", &PlayerTrigger::_FinishScore)
+            .hidden("_FinishScore", &PlayerTrigger::_FinishScore)
             .field("CameraHint", &PlayerTrigger::CameraHint)
             .field("CameraRollerCoaster", &PlayerTrigger::CameraRollerCoaster)
             .field("ParticleSpeed", &PlayerTrigger::ParticleSpeed)

@@ -8,6 +8,8 @@ namespace engine {
 class Animator;
 class GameObject;
 class Rigidbody;
+class Spline;
+class SplineFollower;
 class Transform;
 }  // namespace engine
 
@@ -37,6 +39,7 @@ public:
     bool didLeaveGroundByJump = false;
     bool ignoreOutOfCharge = false;
     bool resetCameraOnSplineEnd = false;
+    engine::Ref<engine::SplineFollower> splineFollower;
     bool followCamera = false;
     bool clearJumpOnEnd = false;
     engine::Quaternion targetRot;
@@ -45,11 +48,23 @@ public:
     void set_isJumping(bool value);
 
     void OnManageSplineSpeed(float _value);
+    void PrepareSwitchToSpline(engine::Spline* _splineComp, bool _resetCamera, float _speed);
+    void PrepareSwitchToSpline_Time(engine::Spline* _splineComp, bool _rotate, bool _followX, float _time);
+    void PrepareSwitchToSpline_Finish(engine::Spline* _splineComp);
+    void SetSplinMotionValues(bool _applyPosition, bool _applyRotation, bool _applyScale);
+    void SetSplineMotionValues_Position(bool _x, bool _y, bool _z);
     void OnDie();
+    void SetGrounded(bool _isTrue);
+    void AutoMove();
     // Lets go of the on-screen joystick as if the finger were lifted.
     void ReleaseStick();
 
     static void Register();
+
+private:
+    // The speed and timed entries refuse a missing spline, a second ride, an empty charge and a dead hero.
+    bool CanEnterSpline(engine::Spline* _splineComp) const;
+    void SetHeroPuppetKinematic();
 };
 
 }  // namespace zorvan

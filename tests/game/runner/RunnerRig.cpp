@@ -8,6 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/view/Camera.h"
+#include "engine/spline/SplineFollower.h"
 
 using namespace engine;
 
@@ -100,6 +101,9 @@ Rig MakeRig(TestWorld& w, RigOptions o) {
     r.motion->gravCharge = r.charge;
     r.motion->animator = anim;
     r.motion->rgbd = body;
+    r.follower = heroGo->AddComponent<SplineFollower>();
+    r.follower->follow = false;
+    r.motion->splineFollower = r.follower;
     GameObject* puppetGo = w.Create("Puppet", heroGo->transform());
     r.puppet = puppetGo->AddComponent<Puppet>();
     r.puppet->mode = PuppetMode::Kinematic;

@@ -15,6 +15,7 @@
 #include "engine/puppet/PuppetBehaviour.h"
 #include "engine/ui/Graphic.h"
 #include "engine/view/Renderer.h"
+#include "engine/spline/SplineFollower.h"
 #include "tests/support/engine/TestWorld.h"
 
 namespace zorvan::test::runner {
@@ -33,6 +34,7 @@ struct Rig {
     Shield* shield = nullptr;
     engine::SkinnedMeshRenderer* skin = nullptr;
     AudioBoxBehavior* audio = nullptr;
+    engine::SplineFollower* follower = nullptr;
 };
 
 struct RigOptions {
