@@ -169,9 +169,7 @@ void PlayerTrigger::UpdateProgress() {
 }
 
 void PlayerTrigger::Update() {
-    if (GameplayUI* hud = GameplayUI::inst.get()) {
-        (void)hud;  //HOLD hud->ProgressBarFill(_currentDistanceValue);
-    } else if (!warnedNoHud_) {
+    if (!GameplayUI::inst && !warnedNoHud_) {
         warnedNoHud_ = true;
         Debug::LogError("PlayerTrigger on \"" + gameObject()->name + "\": the level has no GameplayUI; the progress bar is not shown");
     }
@@ -265,7 +263,6 @@ void PlayerTrigger::Revive() {
     anim->Play("Base");
     Invoke("ReenablePlayerPM", 0.0f);
     motion->set_enabled(true);
-    motion->ReleaseStick();
 }
 
 void PlayerTrigger::ReenablePlayerPM() {

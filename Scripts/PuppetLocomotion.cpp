@@ -133,8 +133,6 @@ void PuppetLocomotion::OnDie() {
 
 void PuppetLocomotion::AutoMove() {}
 
-void PuppetLocomotion::ReleaseStick() {}
-
 void PuppetLocomotion::Register() {
     RegisterType<PuppetLocomotion, Behaviour>("PuppetLocomotion", [](TypeBuilder<PuppetLocomotion>& t) {
         t.field("gravCharge", &PuppetLocomotion::gravCharge)

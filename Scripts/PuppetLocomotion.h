@@ -56,8 +56,6 @@ public:
     void OnDie();
     void SetGrounded(bool _isTrue);
     void AutoMove();
-    // Lets go of the on-screen joystick as if the finger were lifted.
-    void ReleaseStick();
 
     static void Register();
 
