@@ -26,6 +26,7 @@ int CheckCommand(const CommonOptions& o) {
     if (rt) {
         auto& assets = *rt->module<AssetDatabase>();
         SceneReader reader(assets, rt->settings());
+        reader.thorough = true;
         World& world = rt->world();
         for (const std::string& scene : assets.JsonFilesIn("Scenes", errors)) {
             ++files;

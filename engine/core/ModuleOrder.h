@@ -7,8 +7,8 @@ namespace engine {
 //
 //   1. OnFrameBegin       (no engine module)
 //   2. Start              components that have not started
-//   3. each fixed step:   FixedUpdate, then OnFixedStep: SplineFollow (followers move their
-//                         bodies) -> Puppet (muscles pull the bodies) -> Physics (simulate,
+//   3. each fixed step:   FixedUpdate, then OnFixedStep: Nav (agents walk and move their
+//                         bodies) -> SplineFollow (followers move their bodies) -> Puppet (muscles pull the bodies) -> Physics (simulate,
 //                         deliver contacts); then fixed-step routines
 //   4. OnInput            InputScript (scripted events) -> InputState (this frame's input)
 //                         -> Ui (pointer events on the UI); then Update
@@ -25,7 +25,8 @@ namespace engine {
 // installed modules in this order. A new facility adds its name here rather than a bare number
 // in its own header.
 namespace ModuleOrder {
-inline constexpr int SplineFollow = -1100;  // fixed step: followers move their bodies first
+inline constexpr int Nav = -1200;           // fixed step: agents walk and move their bodies first
+inline constexpr int SplineFollow = -1100;  // fixed step: followers move their bodies
 inline constexpr int Puppet = -1000;     // fixed step and late frame: before physics and effects
 inline constexpr int InputScript = -60;  // input: scripted events become this frame's input...
 inline constexpr int InputState = -50;   // ...which the input state then applies

@@ -9,6 +9,7 @@
 #include "engine/core/reflection/TypeBuilder.h"
 #include "engine/fx/internal/FxSetup.h"
 #include "engine/ik/internal/IkSetup.h"
+#include "engine/nav/internal/NavSetup.h"
 #include "engine/physics/internal/PhysicsSetup.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/internal/PlatformSetup.h"
@@ -46,6 +47,7 @@ void RegisterEngineTypes() {
     RegisterPuppetTypes();
     RegisterIkTypes();
     RegisterSplineTypes();
+    RegisterNavTypes();
     RegisterPlatformTypes();
 
     // What each facility checks in every scene and template it reads (run in name order).
@@ -110,6 +112,7 @@ std::unique_ptr<Runtime> CreateRuntime(const HostOptions& options, ContentErrors
     InstallPuppet(*rt);
     InstallIk(*rt);
     InstallSpline(*rt);
+    InstallNav(*rt);
     return rt;
 }
 

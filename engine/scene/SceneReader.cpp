@@ -591,7 +591,7 @@ void DestroyBuilt(Builder& b) {
     for (GameObject* go : roots) w.DestroyNow(go);
 }
 
-void RunValidators(const std::vector<GameObject*>& roots, Builder& b, ContentErrors& errors) {
+void RunValidators(const std::vector<GameObject*>& roots, Builder& b, ContentErrors& errors, bool thorough, bool wholeScene) {
     SceneCheckContext ctx{roots,
                           [&b](const GameObject* go, std::string message) {
                               ContentError e;
@@ -603,7 +603,9 @@ void RunValidators(const std::vector<GameObject*>& roots, Builder& b, ContentErr
                               e.message = std::move(message);
                               return e;
                           },
-                          errors};
+                          errors,
+                          thorough,
+                          wholeScene};
     for (auto& [name, v] : Validators()) v(ctx);
 }
 
@@ -656,7 +658,7 @@ bool SceneReader::ReadScene(const std::string& relative, int intoScene, std::vec
             if (GameObject* go = b.BuildRootOfFile(objs[i], scope, i)) roots.push_back(go);
         b.ReadAllFields();
     }
-    if (errors.size() == before) RunValidators(roots, b, errors);
+    if (errors.size() == before) RunValidators(roots, b, errors, thorough, true);
     if (errors.size() != before) {
         DestroyBuilt(b);
         roots.clear();
@@ -672,7 +674,7 @@ GameObject* SceneReader::ReadTemplate(const std::string& relative, int intoScene
     Builder b(assets_, settings_, intoScene, errors);
     GameObject* root = b.BuildTemplateRoot(*j, relative, nullptr);
     if (root) b.ReadAllFields();
-    if (root && errors.size() == before) RunValidators({root}, b, errors);
+    if (root && errors.size() == before) RunValidators({root}, b, errors, thorough, false);
     if (errors.size() != before) {
         DestroyBuilt(b);
         return nullptr;

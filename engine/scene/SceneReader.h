@@ -19,6 +19,10 @@ struct SceneCheckContext {
     const std::vector<GameObject*>& roots;
     std::function<ContentError(const GameObject*, std::string message)> errorAt;
     ContentErrors& errors;
+    // `zorvan check`: also the costly checks, and the faults a level survives at run time
+    // (which a load must not refuse).
+    bool thorough = false;
+    bool wholeScene = false;  // the roots are a scene file's, not a template's
 
     // Every object under the roots, inactive ones too, parents before children.
     void ForEachObject(const std::function<void(GameObject*)>& f) const;
@@ -40,6 +44,8 @@ public:
     // `relative` is the file's path inside the assets folder.
     bool ReadScene(const std::string& relative, int intoScene, std::vector<GameObject*>& roots, ContentErrors& errors);
     GameObject* ReadTemplate(const std::string& relative, int intoScene, ContentErrors& errors);
+
+    bool thorough = false;  // see SceneCheckContext::thorough
 
 private:
     AssetDatabase& assets_;
