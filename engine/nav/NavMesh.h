@@ -44,7 +44,8 @@ struct NavMesh {
     static bool SamplePosition(Vector3 sourcePosition, NavMeshHit& hit, float maxDistance, int areaMask);
 
     // A random point of the mesh at most `radius` (across) from `center`, on the part of the mesh
-    // reachable from the mesh point nearest `center`. Draws from the runtime's Random.
+    // reachable from the mesh point nearest `center`, uniform over the area. Draws from the
+    // runtime's Random; false when a few draws find no mesh in the circle.
     static bool RandomPoint(Vector3 center, float radius, NavMeshHit& hit, int areaMask = AllAreas);
 
     // The shortest path between the mesh points nearest `sourcePosition` and `targetPosition`.

@@ -9,6 +9,7 @@
 #include "engine/core/internal/ObjectTable.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/math/Mathf.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/nav/internal/NavDetour.h"
@@ -20,13 +21,6 @@ namespace {
 constexpr size_t kCacheEntries = 8;
 constexpr int kQueryNodes = 2048;
 constexpr int kMaxPathPolys = 256;
-
-RandomGenerator* g_random = nullptr;  // set for the duration of one RandomPoint call
-
-float DrawUnit() {
-    const float v = g_random ? g_random->Value() : 0.5f;
-    return v >= 1.0f ? 0.99999994f : v;  // Detour wants [0, 1)
-}
 
 // The nearest point of any polygon the box touches.
 class NearestInBox final : public dtPolyQuery {
@@ -269,31 +263,36 @@ bool NavWorld::RandomPoint(Vector3 center, float radius, NavMeshHit& hit, int ar
     NavMeshHit start;
     if (!SamplePosition(center, start, std::max(radius, settings_.agentHeight), areaMask)) return false;
     const dtQueryFilter filter = FilterOf(areaMask);
-    float from[3];
+    const float ext[3] = {settings_.cellSize(), std::max(radius, settings_.agentHeight), settings_.cellSize()};
+    float from[3], snapped[3];
     ToDt(start.position, from);
     dtPolyRef startRef = 0;
-    float snapped[3];
-    const float tiny[3] = {0.01f, 0.01f, 0.01f};
-    dt_->query->findNearestPoly(from, tiny, &filter, &startRef, snapped);
-    if (!startRef) return false;
-    g_random = &rt->random();
-    bool found = false;
-    // Detour keeps to the polygons the circle touches, not to the circle itself.
-    for (int attempt = 0; attempt < 16 && !found; ++attempt) {
+    dt_->query->findNearestPoly(from, ext, &filter, &startRef, snapped);
+    const int island = dt_->IslandOf(startRef);
+    if (island < 0) return false;
+    // Uniform over the disc, kept where the reachable mesh lies under it: big polygons and small
+    // ones are drawn alike.
+    RandomGenerator& random = rt->random();
+    for (int attempt = 0; attempt < 32; ++attempt) {
+        const float r = radius * std::sqrt(random.Value()), a = random.Value() * 2.0f * Mathf::PI;
+        const float p[3] = {center.x + r * std::cos(a), start.position.y, center.z + r * std::sin(a)};
         dtPolyRef ref = 0;
-        float p[3];
-        if (dtStatusFailed(dt_->query->findRandomPointAroundCircle(startRef, from, radius, &filter, DrawUnit, &ref, p)) || !ref) break;
-        const Vector3 v = FromDt(p);
+        float q[3];
+        dt_->query->findNearestPoly(p, ext, &filter, &ref, q);
+        if (!ref || dt_->IslandOf(ref) != island) continue;
+        const Vector3 v = FromDt(q);
         const float dx = v.x - center.x, dz = v.z - center.z;
-        if (dx * dx + dz * dz <= radius * radius) {
-            hit.position = v;
-            hit.distance = Vector3::Distance(v, center);
-            hit.mask = 1;
-            hit.hit = found = true;
-        }
+        if (dx * dx + dz * dz > radius * radius) continue;
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        dt_->mesh->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
+        hit.position = v;
+        hit.distance = Vector3::Distance(v, center);
+        hit.mask = 1 << poly->getArea();
+        hit.hit = true;
+        return true;
     }
-    g_random = nullptr;
-    return found;
+    return false;
 }
 
 bool NavWorld::CalculatePath(Vector3 source, Vector3 target, int areaMask, NavMeshPath& path) {
