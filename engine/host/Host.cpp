@@ -53,6 +53,7 @@ void RegisterEngineTypes() {
     // What each facility checks in every scene and template it reads (run in name order).
     RegisterSceneValidator("Animator", ValidateAnimators);
     RegisterSceneValidator("ik.aim", ValidateAimSolvers);
+    RegisterSceneValidator("nav", ValidateNavigation);
     RegisterSceneValidator("physics", ValidatePhysics);
     RegisterSceneValidator("puppet", ValidatePuppets);
     RegisterSceneValidator("spline", ValidateSplines);

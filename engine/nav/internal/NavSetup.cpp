@@ -5,7 +5,6 @@
 #include "engine/core/Runtime.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshSurface.h"
-#include "engine/nav/internal/NavValidation.h"
 #include "engine/nav/internal/NavWorld.h"
 #include "engine/scene/SceneManager.h"
 
@@ -14,7 +13,6 @@ namespace engine {
 void RegisterNavTypes() {
     NavMeshSurface::Register();
     NavMeshAgent::Register();
-    RegisterNavValidators();
 }
 
 void InstallNav(Runtime& runtime) {

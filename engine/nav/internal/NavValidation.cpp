@@ -1,4 +1,4 @@
-#include "engine/nav/internal/NavValidation.h"
+#include "engine/nav/internal/NavSetup.h"
 
 #include <recastnavigation/DetourAlloc.h>
 #include <recastnavigation/DetourNavMesh.h>
@@ -175,8 +175,6 @@ struct Checker {
 
 }  // namespace
 
-void RegisterNavValidators() {
-    RegisterSceneValidator("nav", [](SceneCheckContext& ctx) { Checker{ctx}.Run(); });
-}
+void ValidateNavigation(SceneCheckContext& ctx) { Checker{ctx}.Run(); }
 
 }  // namespace engine
