@@ -1,5 +1,7 @@
 #include "Scripts/Zorvan/GameController.h"
 
+#include <limits>
+
 #include "Scripts/Zorvan/AudioController.h"
 #include "Scripts/Zorvan/PlayerController.h"
 #include "Scripts/Zorvan/Portal.h"
@@ -188,7 +190,8 @@ void GameController::NextScene() {
     const int n = SceneManager::sceneCountInBuildSettings();
     const int next = (i == n - 1) ? 1 : i + 1;
     SceneManager::LoadSceneAsync(next);
-    ++levelCounter;
+    // The counter only grows and never wraps: at the largest value it stays there.
+    if (levelCounter < std::numeric_limits<int>::max()) ++levelCounter;
     SaveGame::Save();
     SceneChange.Raise();
 }

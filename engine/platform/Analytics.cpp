@@ -1,13 +1,11 @@
 #include "engine/platform/Analytics.h"
 
-#include <sqlite3.h>
-
 #include <cstdio>
-#include <filesystem>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/reflection/TypeBuilder.h"
+#include "engine/platform/internal/SqlStore.h"
 
 namespace engine {
 
@@ -20,66 +18,67 @@ const char* ProgressionStatusName(ProgressionStatus s) {
     return "?";
 }
 
-AnalyticsService::AnalyticsService(std::string path) {
-    std::error_code ec;
-    auto dir = std::filesystem::path(path).parent_path();
-    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        Debug::LogError("Analytics: cannot open " + path);
-        sqlite3_close(db_);
-        db_ = nullptr;
-        return;
-    }
-    sqlite3_busy_timeout(db_, 2000);
-    sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db_,
-                 "CREATE TABLE IF NOT EXISTS progression (id INTEGER PRIMARY KEY AUTOINCREMENT, status TEXT NOT NULL, "
-                 "identifier TEXT NOT NULL, frame INTEGER NOT NULL, time REAL NOT NULL, sent INTEGER NOT NULL DEFAULT 0)",
-                 nullptr, nullptr, nullptr);
+AnalyticsService::AnalyticsService(std::string path) : db_(std::make_unique<SqlStore>(std::move(path), "Analytics")) {
+    db_->Open(&AnalyticsService::SetUp);
 }
 
-AnalyticsService::~AnalyticsService() {
-    if (db_) sqlite3_close(db_);
+AnalyticsService::~AnalyticsService() = default;
+
+void AnalyticsService::OnFrameBegin() { db_->FlushNotices(); }
+
+bool AnalyticsService::SetUp(SqlStore& db) {
+    if (!db.Exec("PRAGMA journal_mode=WAL") ||
+        !db.Exec("CREATE TABLE IF NOT EXISTS progression (id INTEGER PRIMARY KEY AUTOINCREMENT, status TEXT NOT NULL, "
+                 "identifier TEXT NOT NULL, frame INTEGER NOT NULL, time REAL NOT NULL, sent INTEGER NOT NULL DEFAULT 0)"))
+        return false;
+    // Reading the table finds a damaged file now rather than at the first event.
+    SqlStatement count(db, "SELECT COUNT(*) FROM progression");
+    return count.Next() == SqlStatement::Step::Row;
+}
+
+bool AnalyticsService::Queue(const QueuedEvent& e, int64_t& id) {
+    SqlStatement st(*db_, "INSERT INTO progression (status, identifier, frame, time) VALUES (?1, ?2, ?3, ?4)");
+    if (!(st.ok() && st.Bind(1, std::string_view(e.status)) && st.Bind(2, std::string_view(e.identifier)) && st.Bind(3, e.frame) &&
+          st.Bind(4, e.time) && st.Run()))
+        return false;
+    id = db_->LastInsertId();
+    return true;
 }
 
 void AnalyticsService::AddProgressionEvent(ProgressionStatus status, const std::string& identifier) {
     Clock& c = Runtime::current().clock();
     QueuedEvent e{0, ProgressionStatusName(status), identifier, static_cast<int64_t>(c.frameCount), c.time};
-    if (db_) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db_, "INSERT INTO progression (status, identifier, frame, time) VALUES (?1, ?2, ?3, ?4)", -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, e.status.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, e.identifier.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(st, 3, e.frame);
-        sqlite3_bind_double(st, 4, e.time);
-        if (sqlite3_step(st) != SQLITE_DONE) Debug::LogError(std::string("Analytics: queue write failed: ") + sqlite3_errmsg(db_));
-        sqlite3_finalize(st);
-        e.id = sqlite3_last_insert_rowid(db_);
-    }
+    if (db_->isOpen()) Queue(e, e.id);  // a failure is said by the store; the session keeps the event
     session_.push_back(e);
 }
 
 std::vector<AnalyticsService::QueuedEvent> AnalyticsService::Pending() const {
     std::vector<QueuedEvent> out;
-    if (!db_) return out;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db_, "SELECT id, status, identifier, frame, time FROM progression WHERE sent = 0 ORDER BY id", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        out.push_back({sqlite3_column_int64(st, 0), reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                       reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), sqlite3_column_int64(st, 3),
-                       sqlite3_column_double(st, 4)});
+    if (!db_->isOpen()) return out;
+    SqlStatement st(*db_, "SELECT id, status, identifier, frame, time FROM progression WHERE sent = 0 ORDER BY id");
+    size_t unreadable = 0;
+    while (st.Next() == SqlStatement::Step::Row) {
+        const auto id = st.Integer(0), frame = st.Integer(3);
+        const auto status = st.Text(1), identifier = st.Text(2);
+        const auto time = st.Real(4);
+        if (!id || !status || !identifier || !frame || !time) {
+            ++unreadable;
+            continue;
+        }
+        out.push_back({*id, *status, *identifier, *frame, *time});
     }
-    sqlite3_finalize(st);
+    if (unreadable && !saidUnreadable_) {
+        saidUnreadable_ = true;
+        db_->Say(LogType::Warning, std::to_string(unreadable) + (unreadable == 1 ? " queued event" : " queued events") +
+                                       " could not be read (a field is missing) and are left out");
+    }
     return out;
 }
 
 void AnalyticsService::MarkSent(int64_t upToId) {
-    if (!db_) return;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db_, "UPDATE progression SET sent = 1 WHERE id <= ?1", -1, &st, nullptr);
-    sqlite3_bind_int64(st, 1, upToId);
-    sqlite3_step(st);
-    sqlite3_finalize(st);
+    if (!db_->isOpen()) return;
+    SqlStatement st(*db_, "UPDATE progression SET sent = 1 WHERE id <= ?1");
+    if (st.ok() && st.Bind(1, upToId)) st.Run();  // a failure is said by the store
 }
 
 std::string AnalyticsSdk::LevelIdentifier(int level) {

@@ -1,14 +1,15 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/RuntimeModule.h"
 
-struct sqlite3;
-
 namespace engine {
+
+class SqlStore;
 
 enum class ProgressionStatus { Start, Fail, Complete };
 const char* ProgressionStatusName(ProgressionStatus s);  // "start", "fail", "complete"
@@ -28,15 +29,22 @@ public:
         double time;
     };
     void AddProgressionEvent(ProgressionStatus status, const std::string& identifier);
+    // Rows that cannot be read (a missing field) are left out, and said once.
     std::vector<QueuedEvent> Pending() const;
     void MarkSent(int64_t upToId);  // what a transport calls once delivered
     const std::vector<QueuedEvent>& sessionEvents() const { return session_; }
 
     bool initialized = false;  // set by the start-up component
 
+    void OnFrameBegin() override;
+
 private:
-    sqlite3* db_ = nullptr;
+    static bool SetUp(SqlStore& db);
+    bool Queue(const QueuedEvent& e, int64_t& id);
+
+    std::unique_ptr<SqlStore> db_;
     std::vector<QueuedEvent> session_;
+    mutable bool saidUnreadable_ = false;
 };
 
 // The SDK the game calls: a level event of a kind (Start 0, Fail 1, Complete 2) with the level number,

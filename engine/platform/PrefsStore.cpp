@@ -1,62 +1,52 @@
 #include "engine/platform/PrefsStore.h"
 
-#include <sqlite3.h>
-
-#include <filesystem>
+#include <limits>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/platform/internal/SqlStore.h"
 
 namespace engine {
 
-namespace {
-struct Statement {
-    sqlite3_stmt* s = nullptr;
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &s, nullptr); }
-    ~Statement() { sqlite3_finalize(s); }
-    explicit operator bool() const { return s != nullptr; }
-};
-}  // namespace
+PrefsStore::PrefsStore(std::string databasePath)
+    : path_(std::move(databasePath)), db_(std::make_unique<SqlStore>(path_, "PlayerPrefs")) {
+    db_->Open([this](SqlStore& db) { return SetUp(db); });
+}
 
-PrefsStore::PrefsStore(std::string databasePath) : path_(std::move(databasePath)) {
-    std::error_code ec;
-    auto dir = std::filesystem::path(path_).parent_path();
-    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
-    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        Debug::LogError("PlayerPrefs: cannot open " + path_ + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
-        sqlite3_close(db_);
-        db_ = nullptr;
-        return;
-    }
-    sqlite3_busy_timeout(db_, 2000);
+PrefsStore::~PrefsStore() = default;
+
+bool PrefsStore::ok() const { return db_->isOpen(); }
+
+void PrefsStore::OnFrameBegin() { db_->FlushNotices(); }
+
+bool PrefsStore::SetUp(SqlStore& db) {
     // WAL with full sync: a committed Save survives a crash or power loss.
-    Exec("PRAGMA journal_mode=WAL");
-    Exec("PRAGMA synchronous=FULL");
-    Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)");
-    Load();
+    return db.Exec("PRAGMA journal_mode=WAL") && db.Exec("PRAGMA synchronous=FULL") &&
+           db.Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)") &&
+           Load(db);
 }
 
-PrefsStore::~PrefsStore() {
-    if (db_) sqlite3_close(db_);
-}
-
-bool PrefsStore::Exec(const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        Debug::LogError(std::string("PlayerPrefs: ") + (err ? err : "error") + " in " + sql);
-        sqlite3_free(err);
-        return false;
+bool PrefsStore::Load(SqlStore& db) {
+    SqlStatement st(db, "SELECT key, value FROM prefs");
+    size_t unreadable = 0;
+    for (;;) {
+        const SqlStatement::Step step = st.Next();
+        if (step == SqlStatement::Step::Failed) return false;
+        if (step == SqlStatement::Step::Done) break;
+        // Rows another writer left without a key or with something other than a 32-bit integer
+        // are absent: the game falls back to its defaults for them.
+        const auto key = st.Text(0);
+        const auto value = st.Integer(1);
+        if (!key || !value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max()) {
+            ++unreadable;
+            continue;
+        }
+        values_[*key] = static_cast<int>(*value);
     }
+    if (unreadable)
+        db.Say(LogType::Warning, std::to_string(unreadable) + (unreadable == 1 ? " entry" : " entries") +
+                                     " of the store could not be read (no key, or not a 32-bit integer) and count as absent");
     return true;
-}
-
-void PrefsStore::Load() {
-    Statement st(db_, "SELECT key, value FROM prefs");
-    if (!st) return;
-    while (sqlite3_step(st.s) == SQLITE_ROW) {
-        const unsigned char* k = sqlite3_column_text(st.s, 0);
-        values_[reinterpret_cast<const char*>(k)] = sqlite3_column_int(st.s, 1);
-    }
 }
 
 std::optional<int> PrefsStore::Get(std::string_view key) const {
@@ -86,39 +76,35 @@ void PrefsStore::DeleteAll() {
     clearAll_ = true;
 }
 
-bool PrefsStore::Save() {
-    if (!db_) {
-        Debug::LogError("PlayerPrefs: the store is not open; nothing was saved");
-        return false;
-    }
-    if (!Exec("BEGIN IMMEDIATE")) return false;
-    bool ok = true;
-    if (clearAll_) ok = Exec("DELETE FROM prefs");
+bool PrefsStore::Write() {
+    if (!db_->Exec("BEGIN IMMEDIATE")) return false;
+    bool ok = !clearAll_ || db_->Exec("DELETE FROM prefs");
     {
-        Statement up(db_, "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-        Statement del(db_, "DELETE FROM prefs WHERE key = ?1");
-        ok = ok && up && del;
+        SqlStatement up(*db_, "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+        SqlStatement del(*db_, "DELETE FROM prefs WHERE key = ?1");
+        ok = ok && up.ok() && del.ok();
         for (auto& k : dirty_) {
             if (!ok) break;
-            sqlite3_reset(up.s);
-            sqlite3_bind_text(up.s, 1, k.c_str(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int(up.s, 2, values_[k]);
-            ok = sqlite3_step(up.s) == SQLITE_DONE;
+            ok = up.Reset() && up.Bind(1, std::string_view(k)) && up.Bind(2, static_cast<int64_t>(values_[k])) && up.Run();
         }
         for (auto& k : deleted_) {
             if (!ok) break;
-            sqlite3_reset(del.s);
-            sqlite3_bind_text(del.s, 1, k.c_str(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
-            ok = sqlite3_step(del.s) == SQLITE_DONE;
+            ok = del.Reset() && del.Bind(1, std::string_view(k)) && del.Run();
         }
     }
-    if (!ok) {
-        Debug::LogError(std::string("PlayerPrefs: save failed: ") + sqlite3_errmsg(db_));
-        Exec("ROLLBACK");
+    if (ok && db_->Exec("COMMIT")) return true;
+    // Some failures end the transaction by themselves.
+    if (db_->InTransaction()) db_->Exec("ROLLBACK");
+    return false;
+}
+
+bool PrefsStore::Save() {
+    if (!ok()) {
+        Debug::LogError("PlayerPrefs: the store is not open; nothing was saved");
         return false;
     }
-    if (!Exec("COMMIT")) {
-        Exec("ROLLBACK");
+    if (!Write()) {
+        db_->Say(LogType::Error, "save failed; the values stay in memory");
         return false;
     }
     dirty_.clear();

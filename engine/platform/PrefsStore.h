@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -7,18 +8,19 @@
 
 #include "engine/core/RuntimeModule.h"
 
-struct sqlite3;
-
 namespace engine {
 
+class SqlStore;
+
 // The persistent integer store behind PlayerPrefs: SQLite, one durable transaction per Save().
-// Values set without a Save live in memory only.
+// Values set without a Save live in memory only. A store file that cannot be read is kept aside
+// and a fresh one started (said once, at the first frame).
 class PrefsStore final : public RuntimeModule {
 public:
     explicit PrefsStore(std::string databasePath);
     ~PrefsStore() override;
 
-    bool ok() const { return db_ != nullptr; }
+    bool ok() const;
     const std::string& path() const { return path_; }
 
     std::optional<int> Get(std::string_view key) const;
@@ -30,12 +32,15 @@ public:
 
     size_t saveCount() const { return saves_; }
 
+    void OnFrameBegin() override;
+
 private:
-    bool Exec(const char* sql);
-    void Load();
+    bool SetUp(SqlStore& db);
+    bool Load(SqlStore& db);
+    bool Write();
 
     std::string path_;
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<SqlStore> db_;
     std::map<std::string, int, std::less<>> values_;
     std::set<std::string, std::less<>> dirty_;
     std::set<std::string, std::less<>> deleted_;

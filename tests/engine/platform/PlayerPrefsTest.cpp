@@ -3,7 +3,10 @@
 #include <sqlite3.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -193,6 +196,99 @@ TEST_F(PlayerPrefsTest, AnUnopenableStoreLogsAndKeepsValuesInMemory) {
     EXPECT_EQ(PlayerPrefs::GetInt("a"), 1);
     EXPECT_FALSE(world.rt().module<PrefsStore>()->Save());
     EXPECT_TRUE(world.log.Contains("PlayerPrefs: the store is not open; nothing was saved"));
+}
+
+// Log lines of the store: what it says at start-up reaches the log with the first frame.
+size_t StoreLines(const zorvan::test::TestWorld& w, const std::string& words) {
+    size_t n = 0;
+    for (const std::string& m : w.log.Messages()) n += m.rfind("PlayerPrefs: ", 0) == 0 && m.find(words) != std::string::npos;
+    return n;
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST(PlayerPrefsStore, RowsItCannotReadAreAbsentAndSaidOnce) {
+    zorvan::test::TempDir data;
+    // A table written by something else, without the store's own constraints.
+    OnDisk(data.File("prefs.sqlite"),
+           "CREATE TABLE prefs (key TEXT PRIMARY KEY, value INTEGER);"
+           "INSERT INTO prefs VALUES ('LevelCounter', 7), (NULL, 3), ('SceneIndex', NULL), ('name', 'seven'),"
+           "('big', 1099511627776), ('half', 2.5), (x'00ff', 1);");
+    zorvan::test::TestWorld w("", 1, data.path());
+    w.Frames(3);
+    EXPECT_EQ(PlayerPrefs::GetInt("LevelCounter"), 7);
+    for (const char* key : {"SceneIndex", "name", "big", "half"}) EXPECT_FALSE(PlayerPrefs::HasKey(key)) << key;
+    EXPECT_EQ(StoreLines(w, "6 entries"), 1u) << ::testing::PrintToString(w.log.Messages());
+    EXPECT_EQ(w.log.entries.size(), 1u) << ::testing::PrintToString(w.log.Messages());
+
+    // A save writes over what could not be read.
+    PlayerPrefs::SetInt("SceneIndex", 2);
+    EXPECT_TRUE(w.rt().module<PrefsStore>()->Save());
+    w.Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("SceneIndex"), 2);
+    EXPECT_EQ(PlayerPrefs::GetInt("LevelCounter"), 7);
+}
+
+struct Damage {
+    const char* what;
+    std::function<void(const std::string& dbPath)> make;
+};
+
+std::vector<Damage> Damages() {
+    return {
+        {"a text file", [](const std::string& p) { std::ofstream(p) << "LevelCounter=12\nSceneIndex=4\n"; }},
+        {"bytes that are no database", [](const std::string& p) {
+             std::ofstream out(p, std::ios::binary);
+             for (int i = 0; i < 8192; ++i) out.put(static_cast<char>((i * 7919) % 251));
+         }},
+        {"a database whose pages are garbled", [](const std::string& p) {
+             OnDisk(p, "PRAGMA journal_mode=DELETE; CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
+                       "INSERT INTO prefs VALUES ('LevelCounter', 12);");
+             std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(100);  // past the header: the schema page
+             for (int i = 0; i < 3000; ++i) f.put(static_cast<char>(0xA5));
+         }},
+    };
+}
+
+TEST(PlayerPrefsStore, ADamagedStoreIsKeptAsideAndAFreshOneStarts) {
+    for (const Damage& d : Damages()) {
+        SCOPED_TRACE(d.what);
+        zorvan::test::TempDir data;
+        const std::string db = data.File("prefs.sqlite");
+        d.make(db);
+        const std::string damaged = FileText(db);
+
+        {
+            zorvan::test::TestWorld w("", 1, data.path());
+            w.Frames(2);
+            ASSERT_TRUE(w.rt().module<PrefsStore>()->ok());
+            EXPECT_EQ(StoreLines(w, "prefs.sqlite.damaged"), 1u) << ::testing::PrintToString(w.log.Messages());
+            EXPECT_EQ(FileText(data.File("prefs.sqlite.damaged")), damaged) << "what the player had is kept as it was";
+            EXPECT_FALSE(PlayerPrefs::HasKey("LevelCounter")) << "a fresh store";
+
+            PlayerPrefs::SetInt("LevelCounter", 3);
+            EXPECT_TRUE(w.rt().module<PrefsStore>()->Save());
+            w.log.Clear();
+            w.Restart();
+            w.Frames(2);
+            EXPECT_EQ(PlayerPrefs::GetInt("LevelCounter"), 3);
+            EXPECT_EQ(StoreLines(w, "damaged"), 0u) << "the new store is sound: " << ::testing::PrintToString(w.log.Messages());
+        }
+        // Damaged again: the first damaged file stays, the second gets a name of its own.
+        std::filesystem::remove(db);
+        d.make(db);
+        zorvan::test::TestWorld w("", 1, data.path());
+        w.Frames(1);
+        EXPECT_EQ(FileText(data.File("prefs.sqlite.damaged")), damaged);
+        EXPECT_TRUE(std::filesystem::exists(data.File("prefs.sqlite.damaged.2")));
+        EXPECT_EQ(StoreLines(w, "prefs.sqlite.damaged.2"), 1u) << ::testing::PrintToString(w.log.Messages());
+    }
 }
 
 }  // namespace

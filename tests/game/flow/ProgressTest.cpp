@@ -1,6 +1,7 @@
 // The player's progress across process restarts: what the store holds after wins, losses, pauses
 // and quits, and which level the next start opens with which counter.
 #include <functional>
+#include <limits>
 
 #include "tests/game/flow/FlowWorld.h"
 
@@ -102,6 +103,14 @@ TEST(Progress, SurvivesAProcessRestart) {
              engine::Application::NotifyPause(true);
          },
          2, 2, "LevelB", "Level 2"},
+        {"a win at the largest counter keeps it there instead of wrapping", {},
+         [](FlowWorld& f) {
+             Seed(f, std::numeric_limits<int>::max(), 1);
+             f.Boot();
+             f.WinLevel();
+             EXPECT_EQ(f.w.log.Count("level counter and index saved : 2147483647 2"), 1u);
+         },
+         std::numeric_limits<int>::max(), 2, "LevelB", "Level 2147483647"},
         {"a pause in the level the win opened keeps that level", {},
          [&](FlowWorld& f) {
              winFirst(f);
