@@ -35,6 +35,7 @@ struct RunOptions {
     std::optional<int> levels;
     std::string from;              // playthrough: start at this level as if it were the saved one
     bool quiet = false;            // playthrough: only the per-level lines
+    std::string solutionsDir;      // playthrough: where the input files are (default: the assets' Solutions/)
     std::string trace;             // comma-separated object names whose positions are logged
     double traceInterval = 0.1;
 };
@@ -51,6 +52,19 @@ struct PlaythroughResult {
 PlaythroughResult RunPlaythrough(const RunOptions& options);
 int PlaythroughCommand(const RunOptions& options);
 int CheckCommand(const CommonOptions& options);
+
+struct SolveOptions {
+    CommonOptions common;
+    std::string scene;          // one level, or
+    bool all = false;           // every level of the build list
+    int samples = 1000;         // uniform placements for the difficulty share
+    int jobs = 0;               // processes; 0: every core this process may use
+    uint64_t seed = 1;          // the search's seed (the game's own seed stays the playthrough's)
+    std::string out;            // the best solution's input file (with --all: a folder for them)
+    std::optional<double> horizon;  // seconds after Play before a level counts as undecided
+    bool quiet = false;         // no progress lines
+};
+int SolveCommand(const SolveOptions& options);
 int AnalyticsCommand(const CommonOptions& options);
 
 // The window commands (app/PlayCommand.cpp, app/ScreenshotCommand.cpp) keep their own options;

@@ -131,11 +131,12 @@ PlaythroughResult RunPlaythrough(const RunOptions& o) {
         if (next.buildIndex < 1 || stop) return;
         level = CurrentLevel{true, false, CurrentLevelStanding().counter, next.buildIndex, next.name, rt->clock().time, 0.0};
         const std::string file = "Solutions/" + next.name + "." + o.inputs + ".txt";
-        auto full = assets.Resolve(file);
+        auto full = o.solutionsDir.empty() ? assets.Resolve(file)
+                                           : std::optional<std::string>((fs::path(o.solutionsDir) / (next.name + "." + o.inputs + ".txt")).string());
         InputScript script;
         std::string error;
         if (!full || !fs::exists(*full)) {
-            std::fprintf(stderr, "zorvan: %s/%s is missing\n", o.common.assetsDir.c_str(), file.c_str());
+            std::fprintf(stderr, "zorvan: %s is missing\n", full ? full->c_str() : (o.common.assetsDir + "/" + file).c_str());
             ++failures;
             stop = true;
             return;

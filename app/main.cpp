@@ -36,11 +36,26 @@ int main(int argc, char** argv) {
     runCmd->add_option("--levels", run.levels, "playthrough: play only the first N levels")->check(CLI::PositiveNumber);
     runCmd->add_option("--from", run.from, "playthrough: start at this level (as if it were saved progress)");
     runCmd->add_flag("--quiet", run.quiet, "playthrough: print only the per-level lines");
+    runCmd->add_option("--solutions", run.solutionsDir, "playthrough: the folder of input files (default: the assets' Solutions)");
     runCmd->add_option("--trace", run.trace, "log the positions of these objects (comma-separated names)");
     runCmd->add_option("--trace-interval", run.traceInterval, "seconds between trace lines")->capture_default_str();
 
     CLI::App* checkCmd = cli.add_subcommand("check", "load every scene and template and report every problem");
     addCommon(checkCmd);
+
+    SolveOptions solve;
+    CLI::App* solveCmd = cli.add_subcommand("solve", "search portal placements: can a level be won, how hard it is, its best solution");
+    addCommon(solveCmd);
+    solveCmd->add_option("--scene", solve.scene, "the level to solve");
+    solveCmd->add_flag("--all", solve.all, "solve every level of the build list");
+    solveCmd->add_option("--samples", solve.samples, "uniformly sampled placements for the difficulty share")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    solveCmd->add_option("--jobs", solve.jobs, "processes to run trials in (default: every core available)")->check(CLI::NonNegativeNumber);
+    solveCmd->add_option("--seed", solve.seed, "seed of the search")->capture_default_str();
+    solveCmd->add_option("--out", solve.out, "where the best solution is written (with --all: a folder)");
+    solveCmd->add_option("--horizon", solve.horizon, "seconds after Play before a trial counts as undecided")->check(CLI::PositiveNumber);
+    solveCmd->add_flag("--quiet", solve.quiet, "no progress lines");
 
     CLI::App* analyticsCmd = cli.add_subcommand("analytics", "list the level events waiting in the local analytics queue");
     addCommon(analyticsCmd);
@@ -55,6 +70,10 @@ int main(int argc, char** argv) {
         return run.playthrough ? PlaythroughCommand(run) : RunCommand(run);
     }
     if (checkCmd->parsed()) return CheckCommand(common);
+    if (solveCmd->parsed()) {
+        solve.common = common;
+        return SolveCommand(solve);
+    }
     if (analyticsCmd->parsed()) return AnalyticsCommand(common);
     if (playCmd->parsed()) return PlayCommand(common);
     if (shotCmd->parsed()) return ScreenshotCommand(common);

@@ -91,7 +91,8 @@ std::unique_ptr<Runtime> CreateRuntime(const HostOptions& options, ContentErrors
 
     rt->AddModule(std::make_unique<SceneLoader>(assets, std::move(buildList)));
     std::string dataDir = options.dataDir.empty() ? Application::DefaultDataDirectory() : options.dataDir;
-    rt->AddModule(std::make_unique<PrefsStore>((std::filesystem::path(dataDir) / "prefs.sqlite").string()));
+    rt->AddModule(std::make_unique<PrefsStore>(options.inMemoryStore ? std::string(PrefsStore::kInMemory)
+                                                                      : (std::filesystem::path(dataDir) / "prefs.sqlite").string()));
     auto& input = rt->AddModule(std::make_unique<InputState>());
     input.screenSize = Vector2(static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight));
     auto& player = rt->AddModule(std::make_unique<InputScriptPlayer>(input));

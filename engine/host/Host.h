@@ -17,6 +17,9 @@ struct HostOptions {
     double frameTime = 1.0 / 60.0;
     int screenWidth = 540;
     int screenHeight = 960;
+    // Progress and the analytics queue in memory only: for runs that fork copies of themselves
+    // (a file connection must not be shared by forked processes) or that must leave nothing behind.
+    bool inMemoryStore = false;
 };
 
 // Registers the engine's component types and scene checks; idempotent.

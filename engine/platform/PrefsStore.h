@@ -17,6 +17,7 @@ class SqlStore;
 // and a fresh one started (said once, at the first frame).
 class PrefsStore final : public RuntimeModule {
 public:
+    static constexpr const char* kInMemory = ":memory:";  // an SQLite database that lives in memory
     explicit PrefsStore(std::string databasePath);
     ~PrefsStore() override;
 

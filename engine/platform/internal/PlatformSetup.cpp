@@ -19,7 +19,12 @@ void InstallPlatform(Runtime& runtime) {
     runtime.AddModule(std::make_unique<HapticsDevice>());
     // The analytics queue sits beside the player's progress.
     std::string dir = ".";
-    if (auto* prefs = runtime.module<PrefsStore>()) dir = std::filesystem::path(prefs->path()).parent_path().string();
+    auto* prefs = runtime.module<PrefsStore>();
+    if (prefs && prefs->path() == PrefsStore::kInMemory) {
+        runtime.AddModule(std::make_unique<AnalyticsService>(PrefsStore::kInMemory));
+        return;
+    }
+    if (prefs) dir = std::filesystem::path(prefs->path()).parent_path().string();
     runtime.AddModule(std::make_unique<AnalyticsService>((std::filesystem::path(dir) / "analytics.sqlite").string()));
 }
 
