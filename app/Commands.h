@@ -58,6 +58,9 @@ struct SolveOptions {
     std::string scene;          // one level, or
     bool all = false;           // every level of the build list
     int samples = 1000;         // uniform placements for the difficulty share
+    int search = 2000;          // guided placements before the search gives up
+    bool check = false;         // only the cheap verdict: stored solution, no portal, small samples
+    bool samplesGiven = false;
     int jobs = 0;               // processes; 0: every core this process may use
     uint64_t seed = 1;          // the search's seed (the game's own seed stays the playthrough's)
     std::string out;            // the best solution's input file (with --all: a folder for them)

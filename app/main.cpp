@@ -51,6 +51,12 @@ int main(int argc, char** argv) {
     solveCmd->add_option("--samples", solve.samples, "uniformly sampled placements for the difficulty share")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
+    solveCmd->add_option("--search", solve.search, "guided placements tried before the search gives up")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    solveCmd->add_flag("--check", solve.check,
+                       "only the verdict, cheaply: the stored solution wins, no portal and small fixed samples of one "
+                       "portal win nothing, random placements rarely win");
     solveCmd->add_option("--jobs", solve.jobs, "processes to run trials in (default: every core available)")->check(CLI::NonNegativeNumber);
     solveCmd->add_option("--seed", solve.seed, "seed of the search")->capture_default_str();
     solveCmd->add_option("--out", solve.out, "where the best solution is written (with --all: a folder)");
@@ -64,6 +70,7 @@ int main(int argc, char** argv) {
     CLI::App* shotCmd = AddScreenshotCommand(cli, addCommon);
 
     CLI11_PARSE(cli, argc, argv);
+    solve.samplesGiven = solveCmd->count("--samples") > 0;
 
     if (runCmd->parsed()) {
         run.common = common;

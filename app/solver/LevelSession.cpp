@@ -141,14 +141,17 @@ public:
         // Finding every hazard walks the whole scene: refresh the list now and then, and look at
         // the known ones every frame, as a fast shot is inside a portal for a frame or two only.
         if (frame_ % kRefreshHazardsEveryFrames == 0) {
-            hazards_.clear();
-            for (Zorvan_Obstacle* o : Object::FindObjectsOfType<Zorvan_Obstacle>()) hazards_.emplace_back(o);
+            // Shots wait as inactive children from the start; spawned copies join here.
+            for (Zorvan_Obstacle* o : Object::FindObjectsOfType<Zorvan_Obstacle>(frame_ == 0)) {
+                Ref<Zorvan_Obstacle> ref(o);
+                if (crossed_.emplace(ref.id(), false).second) hazards_.push_back(ref);
+            }
         }
         for (auto& ref : hazards_) {
             Zorvan_Obstacle* o = ref.get();
             if (!o) continue;
             const bool crossed = o->lastPortalForTests() != nullptr;
-            bool& before = crossed_[ref.id()];
+            bool& before = crossed_.at(ref.id());
             if (crossed && !before) Event("through " + CleanName(o->gameObject()->name));
             before = crossed;
         }
@@ -278,24 +281,37 @@ LevelInfo LevelSession::Info() const {
     info.minY = std::min(lo->y, hi->y);
     info.maxY = std::max(lo->y, hi->y);
 
-    // The turn zone is the part of the handle box above local height 0.9: press in its middle.
+    // A press turns a portal where the handle is hit above its local height 0.9: find how far
+    // above a fresh portal's centre that zone runs, and press in its middle.
     info.turnPressY = 0.85;
     if (Portal* p = PortalAt(0)) {
         const int handleLayer = LayerMask::NameToLayer("PortalControlTrigger");
-        Transform* root = p->transform();
-        for (int i = 0; i < root->childCount(); ++i) {
-            Transform* child = root->GetChild(i);
-            auto* box = child->gameObject()->GetComponent<BoxCollider>();
-            if (!box || child->gameObject()->layer() != handleLayer) continue;
-            const float top = box->center().y + box->size().y * 0.5f;
-            if (top <= 0.9f) continue;
-            const Vector3 local = child->localPosition() + child->localRotation() * Vector3::Scale(child->localScale(), Vector3(box->center().x, (0.9f + top) * 0.5f, box->center().z));
-            // A freshly placed portal's local up is world up and its local x points out of the plane.
-            const Vector3 world = TurnedRotation(0) * local;
-            info.turnPressX = world.x;
-            info.turnPressY = world.y;
-            break;
+        auto turnsAt = [&](float h) {
+            Transform* root = p->transform();
+            for (int i = 0; i < root->childCount(); ++i) {
+                Transform* child = root->GetChild(i);
+                if (child->gameObject()->layer() != handleLayer) continue;
+                Vector3 local = Quaternion::Inverse(child->localRotation()) * (Vector3(0, h, 0) - child->localPosition());
+                const Vector3 s = child->localScale();
+                local = Vector3(local.x / s.x, local.y / s.y, local.z / s.z);
+                if (local.y <= 0.9f) continue;
+                for (BoxCollider* box : child->gameObject()->GetComponents<BoxCollider>()) {
+                    const Vector3 c = box->center(), size = box->size();
+                    if (std::fabs(local.y - c.y) <= size.y * 0.5f && std::fabs(local.z - c.z) <= size.z * 0.5f) return true;
+                }
+            }
+            return false;
+        };
+        float lo = -1, hi = -1;
+        for (float h = 0.3f; h <= 2.5f; h += 0.01f) {
+            if (turnsAt(h)) {
+                if (lo < 0) lo = h;
+                hi = h;
+            } else if (lo >= 0) {
+                break;
+            }
         }
+        if (lo >= 0) info.turnPressY = std::round((lo + hi) * 50.0f) / 100.0f;
     }
 
     for (Zorvan_Character* c : Object::FindObjectsOfType<Zorvan_Character>()) {

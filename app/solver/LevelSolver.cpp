@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/solver/TurnSolver.h"
 #include "app/solver/WorkerPool.h"
 
 namespace zorvan::solver {
@@ -16,12 +17,9 @@ namespace fs = std::filesystem;
 
 constexpr int kBatch = 250;
 constexpr int kEnoughSearchWins = 80;
-constexpr int kRefineSeeds = 12;
 constexpr int kRefinePerSeed = 24;
 constexpr double kRefinePosition = 0.3, kRefineAngle = 8.0, kRefineTime = 0.2;
 constexpr double kFamilyLink = 1.5;
-constexpr int kCompileFamilies = 3;
-constexpr int kRobustnessTrials = 12;
 constexpr double kRobustPosition = 0.1, kRobustAngle = 2.0, kRobustTime = 0.05;
 constexpr double kTurnTolerance = 0.3;
 constexpr double kPi = 3.14159265358979323846;
@@ -259,11 +257,26 @@ std::string ReadFile(const fs::path& p) {
 
 }  // namespace
 
+size_t LevelReport::familyCount() const {
+    size_t n = 0;
+    for (const Family& f : families) n += f.members.size() >= kFamilyMinimum;
+    return n;
+}
+
+size_t LevelReport::loneWins() const {
+    size_t n = 0;
+    for (const Family& f : families)
+        if (f.members.size() < kFamilyMinimum) n += f.members.size();
+    return n;
+}
+
 std::string LevelReport::Verdict() const {
     if (!opened) return "cannot open: " + error;
     if (wonWithoutPortal()) return "broken: won without any portal";
     if (wonWithOnePortal()) return "broken: won with one portal";
-    if (!winnable()) return "unsolved";
+    if (!winnable()) return checkOnly && storedExists ? "broken: the stored solution does not win" : "unsolved";
+    if (tooEasy()) return "broken: most random placements win";
+    if (checkOnly) return "ok";
     if (!best) return "ok (stored solution only)";
     return "ok";
 }
@@ -285,6 +298,11 @@ LevelReport SolveLevel(WorkerPool& pool, const std::string& level, const SolveSe
             r.script = ReadFile(storedPath);
             r.horizon = 60.0;
             rep.stored = first.RunRequests({r}, "stored solution").front();
+            std::string detail;
+            if (settings.checkOnly && rep.stored.outcome == Outcome::Won && settings.verify && !settings.verify(level, r.script, detail)) {
+                rep.stored.outcome = Outcome::Lost;
+                rep.stored.reason = detail;
+            }
         }
     }
     if (settings.horizon) {
@@ -308,6 +326,30 @@ LevelReport SolveLevel(WorkerPool& pool, const std::string& level, const SolveSe
 
     const Survey survey = MakeSurvey(rep.info, rep.noPortal);
     Domain domain = Domain::Of(rep.info, 2, false, moveWindow);
+    if (settings.checkOnly) {
+        rep.checkOnly = true;
+        SearchRandom rng = SearchRandom::For(settings.seed, "check:" + level);
+        const Domain one = Domain::Of(rep.info, 1, false, moveWindow);
+        std::vector<Plan> plans;
+        for (int i = 0; i < settings.onePortalSamples; ++i) plans.push_back(UniformPlan(rng, one));
+        for (int i = 0; i < settings.samples; ++i) plans.push_back(UniformPlan(rng, domain));
+        auto results = trials.Run(plans, "fixed samples");
+        for (size_t i = 0; i < plans.size(); ++i) {
+            if (results[i].outcome == Outcome::Infeasible) continue;
+            const bool won = results[i].outcome == Outcome::Won;
+            if (plans[i].portals == 1) {
+                ++rep.onePortalTrials;
+                if (won && !rep.onePortalWin) rep.onePortalWin = plans[i];
+                rep.onePortalWins += won;
+            } else {
+                ++rep.uniformFeasible;
+                rep.uniformWins += won;
+            }
+        }
+        rep.uniformN = settings.samples;
+        rep.uniformCi = WilsonInterval(rep.uniformWins, rep.uniformFeasible);
+        return rep;
+    }
     std::vector<Win> wins;
     std::vector<std::pair<Plan, TrialResult>> tried;  // static search trials, for the move search's bases
 
@@ -333,7 +375,7 @@ LevelReport SolveLevel(WorkerPool& pool, const std::string& level, const SolveSe
     auto refine = [&](const Proposer& propose, const std::string& purpose) {
         SearchRandom rng = SearchRandom::For(settings.seed, purpose + level);
         std::vector<Plan> plans;
-        for (size_t seed : DiverseWins(wins, kRefineSeeds))
+        for (size_t seed : DiverseWins(wins, static_cast<size_t>(settings.refineSeeds)))
             for (int i = 0; i < kRefinePerSeed; ++i)
                 plans.push_back(propose.Perturbed(wins[seed].plan, rng, kRefinePosition, kRefineAngle, kRefineTime));
         if (plans.empty()) return;
@@ -391,7 +433,7 @@ LevelReport SolveLevel(WorkerPool& pool, const std::string& level, const SolveSe
         const Proposer propose(survey, one);
         SearchRandom rng = SearchRandom::For(settings.seed, "one:" + level);
         std::vector<Plan> plans;
-        const int n = std::max(100, settings.samples / 4);
+        const int n = settings.onePortalSamples;
         for (int i = 0; i < n; ++i) {
             Plan p;
             p.portals = 1;
@@ -472,7 +514,7 @@ LevelReport SolveLevel(WorkerPool& pool, const std::string& level, const SolveSe
         SearchRandom rng = SearchRandom::For(settings.seed, "compile:" + level);
         std::vector<Plan> candidates;
         std::vector<size_t> familyOf;
-        for (size_t f = 0; f < rep.families.size() && f < static_cast<size_t>(kCompileFamilies); ++f) {
+        for (size_t f = 0; f < rep.families.size() && f < static_cast<size_t>(settings.compileFamilies); ++f) {
             const Family& fam = rep.families[f];
             const Plan median = MedianOf(fam);
             std::vector<std::pair<double, size_t>> near;
@@ -504,7 +546,7 @@ LevelReport SolveLevel(WorkerPool& pool, const std::string& level, const SolveSe
         std::vector<Plan> plans;
         for (const Plan& v : variants) {
             plans.push_back(v);
-            for (int i = 0; i < kRobustnessTrials; ++i) {
+            for (int i = 0; i < settings.robustnessTrials; ++i) {
                 Plan q = propose.Perturbed(v, rng, kRobustPosition, kRobustAngle, kRobustTime);
                 for (int k = 0; k < q.portals; ++k)
                     if (v.pose(k).exitDeg == 0) q.pose(k).exitDeg = 0;  // an untouched portal stays untouched
@@ -519,11 +561,11 @@ LevelReport SolveLevel(WorkerPool& pool, const std::string& level, const SolveSe
         };
         std::vector<std::optional<Choice>> perFamily(rep.families.size());
         for (size_t v = 0; v < variants.size(); ++v) {
-            const size_t base = v * (1 + kRobustnessTrials);
+            const size_t base = v * (1 + settings.robustnessTrials);
             if (results[base].outcome != Outcome::Won) continue;
             int won = 0;
-            for (int i = 1; i <= kRobustnessTrials; ++i) won += results[base + static_cast<size_t>(i)].outcome == Outcome::Won;
-            const double robustness = static_cast<double>(won) / kRobustnessTrials;
+            for (int i = 1; i <= settings.robustnessTrials; ++i) won += results[base + static_cast<size_t>(i)].outcome == Outcome::Won;
+            const double robustness = static_cast<double>(won) / settings.robustnessTrials;
             if (robustness < 0.5) continue;
             const size_t f = familyOf[variantOf[v]];
             auto& slot = perFamily[f];
@@ -533,14 +575,10 @@ LevelReport SolveLevel(WorkerPool& pool, const std::string& level, const SolveSe
                 slot = Choice{variants[v], robustness, f};
         }
 
-        // Turn gestures: for each hold, where the finger must go for the portal to stop at the
-        // wanted angle; the shortest hold that gets there within the tolerance wins.
-        static const double kHolds[] = {0.25, 0.4, 0.6, 0.8, 1.0, 1.3, 1.7, 2.2, 3.0, 4.0};
+        // Turn gestures: the game's easing predicts where the finger goes for each hold, probes
+        // of the real gesture (played up to Play) correct it; the shortest hold that lands wins.
         auto turnFor = [&](const Plan& plan, int portal) -> std::optional<TurnGesture> {
-            const double want = AngleDifference(plan.pose(portal).exitDeg, 0);
-            const double sign = want >= 0 ? 1 : -1;
-            const double gap = std::fabs(want);
-            auto probe = [&](const std::vector<TurnGesture>& gs) {
+            TurnProbe probe = [&](const std::vector<TurnGesture>& gs) {
                 std::vector<TrialRequest> batch;
                 for (const TurnGesture& g : gs) {
                     TrialRequest r;
@@ -555,50 +593,13 @@ LevelReport SolveLevel(WorkerPool& pool, const std::string& level, const SolveSe
                 std::vector<double> reached;
                 for (auto& r : res) {
                     const PortalPose& p = portal == 0 ? r.poseA : r.poseB;
-                    reached.push_back(r.playAt >= 0 ? sign * AngleDifference(p.exitDeg, 0) : -1e9);
+                    const bool there = r.playAt >= 0 && (portal == 0 ? r.placedA : r.placedB) &&
+                                       std::fabs(p.x - plan.pose(portal).x) < 0.05 && std::fabs(p.y - plan.pose(portal).y) < 0.05;
+                    reached.push_back(there ? AngleDifference(p.exitDeg, 0) : std::nan(""));
                 }
                 return reached;
             };
-            for (double radius : {1.6, 1.0, 2.4}) {
-                constexpr int kSteps = 12;
-                std::vector<TurnGesture> grid;
-                for (double hold : kHolds)
-                    for (int i = 0; i <= kSteps; ++i) {
-                        const double aim = gap + (179.0 - gap) * i / kSteps;
-                        grid.push_back({portal, hold, sign * aim, radius});
-                    }
-                auto reached = probe(grid);
-                for (size_t h = 0; h < std::size(kHolds); ++h) {
-                    const size_t row = h * (kSteps + 1);
-                    // The finger's aim for which the portal ends nearest the wanted angle, by
-                    // interpolation between the two aims that bracket it.
-                    for (int i = 0; i < kSteps; ++i) {
-                        const double r0 = reached[row + static_cast<size_t>(i)], r1 = reached[row + static_cast<size_t>(i) + 1];
-                        if (!(r0 <= gap && gap <= r1) && !(i == 0 && std::fabs(r0 - gap) <= kTurnTolerance)) continue;
-                        double a0 = std::fabs(grid[row + static_cast<size_t>(i)].aimDeg), a1 = std::fabs(grid[row + static_cast<size_t>(i) + 1].aimDeg);
-                        double lo = r0, hi = r1;
-                        for (int round = 0; round < 3; ++round) {
-                            const double aim = hi > lo ? a0 + (a1 - a0) * (gap - lo) / (hi - lo) : a0;
-                            std::vector<TurnGesture> near;
-                            for (int k = -3; k <= 3; ++k) {
-                                const double a = Clamp(aim + k * (a1 - a0) / 16.0, gap, 179.0);
-                                near.push_back({portal, kHolds[h], sign * a, radius});
-                            }
-                            auto got = probe(near);
-                            size_t best = 0;
-                            for (size_t k = 1; k < got.size(); ++k)
-                                if (std::fabs(got[k] - gap) < std::fabs(got[best] - gap)) best = k;
-                            if (std::fabs(got[best] - gap) <= kTurnTolerance / 3) return near[best];
-                            // Narrow the bracket to the neighbours of the best aim.
-                            const size_t l = best > 0 ? best - 1 : 0, u = std::min(best + 1, got.size() - 1);
-                            a0 = std::fabs(near[l].aimDeg), a1 = std::fabs(near[u].aimDeg), lo = got[l], hi = got[u];
-                            if (round == 2 && std::fabs(got[best] - gap) <= kTurnTolerance) return near[best];
-                        }
-                        break;
-                    }
-                }
-            }
-            return std::nullopt;
+            return FindTurn(portal, AngleDifference(plan.pose(portal).exitDeg, 0), probe, kTurnTolerance);
         };
 
         // Fewest turns first: a solution with fewer gestures is better whatever its holds.
@@ -627,8 +628,15 @@ LevelReport SolveLevel(WorkerPool& pool, const std::string& level, const SolveSe
                 std::string comment = "Found by zorvan solve: " + fam.signature + ".\n" + Describe(choices[c].plan) + ".";
                 compiled.push_back(CompileSolution(choices[c].plan, turns, rep.info, comment));
             }
-            std::stable_sort(compiled.begin(), compiled.end(), [](const Solution& a, const Solution& b) {
-                return a.gestures != b.gestures ? a.gestures < b.gestures : a.gestureSeconds < b.gestureSeconds;
+            // Fewest gestures, then a solution in which the hero comes to no harm, then the shortest.
+            std::string hero;
+            for (const Actor& a : rep.info.actors)
+                if (a.role == "player") hero = "down " + a.name;
+            auto hurts = [&](const Solution& s) { return !hero.empty() && s.script.find(hero) != std::string::npos; };
+            std::stable_sort(compiled.begin(), compiled.end(), [&](const Solution& a, const Solution& b) {
+                if (a.gestures != b.gestures) return a.gestures < b.gestures;
+                if (hurts(a) != hurts(b)) return !hurts(a);
+                return a.gestureSeconds < b.gestureSeconds;
             });
             for (const Solution& s : compiled) {
                 TrialRequest r;

@@ -21,15 +21,24 @@ struct SolveSettings {
     std::optional<double> horizon;  // default: from the level's stored solution
     int searchTrials = 2000;        // guided proposals before giving up on a level
     int moveSearchTrials = 3000;    // the same for plans with a move, when nothing static wins
+    int refineSeeds = 12;           // wins explored around, each with a few nearby placements
+    int onePortalSamples = 250;     // placements of a lone portal
     int strataSamples = 100;        // per box around a family
     int maxBoxes = 4;               // families that get a box of their own (and its mirror)
+    int compileFamilies = 3;        // families whose best member is made into an input file
+    int robustnessTrials = 12;      // nearby placements that tell a steady solution from a lucky one
+    bool checkOnly = false;         // the cheap verdict: stored solution, no portal, small samples
     // Plays a candidate solution file as the playthrough does; true when it wins the level.
     std::function<bool(const std::string& level, const std::string& script, std::string& detail)> verify;
 };
 
 // What the solver found for one level.
+// A level that most random placements win is no puzzle.
+constexpr double kTrivialShare = 0.5;
+
 struct LevelReport {
     std::string level;
+    bool checkOnly = false;
     bool opened = false;
     std::string error;
     LevelInfo info;
@@ -41,7 +50,12 @@ struct LevelReport {
     TrialResult stored;
     bool withMove = false;  // nothing static won: plans drag a portal once during the run
     int searchTrials = 0, searchWins = 0;
-    std::vector<Family> families;
+    std::vector<Family> families;  // largest first
+    // Families of at least this many wins count as ways of solving the level; smaller groups are
+    // wins the search has not yet looked around.
+    static constexpr size_t kFamilyMinimum = 3;
+    size_t familyCount() const;
+    size_t loneWins() const;
     // The share of uniformly sampled placements that win.
     int uniformN = 0, uniformFeasible = 0, uniformWins = 0;
     Interval uniformCi;
@@ -54,13 +68,18 @@ struct LevelReport {
     bool winnable() const { return best.has_value() || (storedExists && stored.outcome == Outcome::Won); }
     bool wonWithoutPortal() const { return noPortal.outcome == Outcome::Won; }
     bool wonWithOnePortal() const { return onePortalWins > 0; }
-    bool ok() const { return opened && winnable() && !wonWithoutPortal() && !wonWithOnePortal(); }
+    bool tooEasy() const {
+        return checkOnly ? uniformFeasible > 0 && uniformWins >= kTrivialShare * uniformFeasible : share.share >= kTrivialShare;
+    }
+    bool ok() const { return opened && winnable() && !wonWithoutPortal() && !wonWithOnePortal() && !tooEasy(); }
     std::string Verdict() const;
 };
 
 // Progress lines while a level is solved: what stage, how many trials, wins, time left.
 using ProgressSink = std::function<void(const std::string& level, const std::string& stage, size_t done, size_t total, int wins)>;
 
+// The full search; with settings.checkOnly, only the stored solution (played as the playthrough
+// plays it), no portal, and small fixed samples of one and two portals.
 LevelReport SolveLevel(WorkerPool& pool, const std::string& level, const SolveSettings& settings, const ProgressSink& progress);
 
 }  // namespace zorvan::solver

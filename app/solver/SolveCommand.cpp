@@ -152,6 +152,14 @@ int SolveCommand(const SolveOptions& o) {
     settings.assetsDir = o.common.assetsDir;
     settings.seed = o.seed;
     settings.samples = o.samples;
+    settings.searchTrials = o.search;
+    settings.onePortalSamples = std::max(100, o.samples / 4);
+    settings.checkOnly = o.check;
+    if (o.check) {
+        // Small fixed samples unless asked for more: this is the verdict CI keeps.
+        settings.samples = o.samplesGiven ? o.samples : 48;
+        settings.onePortalSamples = o.samplesGiven ? std::max(1, o.samples / 2) : 24;
+    }
     settings.horizon = o.horizon;
     settings.verify = [&](const std::string& level, const std::string& script, std::string& detail) {
         return VerifyByPlaythrough(o.common.assetsDir, level, script, detail);

@@ -51,18 +51,26 @@ std::string FormatLevelReport(const LevelReport& r, const std::string& writtenTo
     if (r.onePortalWin) o << " (e.g. " << Describe(*r.onePortalWin) << ")";
     o << "\n";
     o << "stored solution: " << (r.storedExists ? OutcomeLine(r.stored) : std::string("none")) << "\n";
+    if (r.checkOnly) {
+        o << "random placements: " << r.uniformWins << " of " << r.uniformFeasible << " playable placements win\n";
+        o << "verdict:         " << r.Verdict() << "\n";
+        return o.str();
+    }
     o << "horizon:         " << Fmt("%.1f", r.horizon) << " s after Play\n";
     o << "search:          " << r.searchTrials << " trials, " << r.searchWins << " wins"
       << (r.withMove ? " (nothing static won: plans drag a portal once while the level runs)" : "") << "\n";
-    o << "families:        " << r.families.size() << "\n";
-    for (size_t i = 0; i < r.families.size() && i < 6; ++i)
-        o << "  " << (i + 1) << ". " << r.families[i].members.size() << " wins: " << r.families[i].signature << "\n";
-    if (r.families.size() > 6) o << "  ... and " << r.families.size() - 6 << " more\n";
+    o << "families:        " << r.familyCount() << " (groups of at least " << LevelReport::kFamilyMinimum
+      << " wins that tell the same story and lie together); " << r.loneWins() << " wins lie apart\n";
+    for (size_t i = 0; i < r.familyCount() && i < 8; ++i)
+        o << "  " << (i + 1) << ". " << r.families[i].members.size() << " wins: " << r.families[i].signature << "; e.g. "
+          << Describe(r.families[i].members.front()) << "\n";
+    if (r.familyCount() > 8) o << "  ... and " << r.familyCount() - 8 << " more\n";
     o << "share:           " << Percent(r.share.share) << " [" << Percent(r.share.ci.lo) << ", " << Percent(r.share.ci.hi) << "]"
       << " (uniform: " << r.uniformWins << " of " << r.uniformFeasible << " playable placements, " << Percent(r.uniformCi.lo) << " to "
       << Percent(r.uniformCi.hi) << "; " << r.boxes << " boxes around families)\n";
     if (r.best) {
         o << "best solution:   " << r.best->gestures << " gestures, " << Fmt("%.2f", r.best->gestureSeconds) << " s of holding and dragging";
+        if (!r.bestDetail.empty()) o << ", " << r.bestDetail;
         if (!writtenTo.empty()) o << ", written to " << writtenTo;
         o << "\n";
         std::istringstream lines(r.best->script);
@@ -77,6 +85,21 @@ std::string FormatLevelReport(const LevelReport& r, const std::string& writtenTo
 
 std::string FormatSummary(const std::vector<LevelReport>& reports) {
     std::ostringstream o;
+    bool check = true;
+    for (const LevelReport& r : reports) check = check && r.checkOnly;
+    if (check) {
+        o << Pad("level", 12) << Pad("verdict", 40) << Pad("stored solution", 17) << Pad("no portal", 11) << Pad("one portal", 12)
+          << "random placements\n";
+        for (const LevelReport& r : reports) {
+            o << Pad(r.level, 12) << Pad(r.Verdict(), 40);
+            if (r.opened)
+                o << Pad(r.storedExists ? OutcomeName(r.stored.outcome) : "none", 17) << Pad(OutcomeName(r.noPortal.outcome), 11)
+                  << Pad(std::to_string(r.onePortalWins) + "/" + std::to_string(r.onePortalTrials), 12)
+                  << std::to_string(r.uniformWins) + "/" + std::to_string(r.uniformFeasible);
+            o << "\n";
+        }
+        return o.str();
+    }
     o << Pad("level", 12) << Pad("verdict", 28) << Pad("share", 10) << Pad("95% interval", 22) << Pad("uniform", 10) << Pad("families", 10)
       << Pad("no portal", 11) << Pad("one portal", 12) << "best\n";
     std::vector<double> order, shares;
@@ -86,7 +109,7 @@ std::string FormatSummary(const std::vector<LevelReport>& reports) {
         if (r.opened) {
             o << Pad(Percent(r.share.share), 10) << Pad(Percent(r.share.ci.lo) + " to " + Percent(r.share.ci.hi), 22)
               << Pad(std::to_string(r.uniformWins) + "/" + std::to_string(r.uniformFeasible), 10)
-              << Pad(std::to_string(r.families.size()), 10) << Pad(OutcomeName(r.noPortal.outcome), 11)
+              << Pad(std::to_string(r.familyCount()), 10) << Pad(OutcomeName(r.noPortal.outcome), 11)
               << Pad(std::to_string(r.onePortalWins) + "/" + std::to_string(r.onePortalTrials), 12)
               << (r.best ? std::to_string(r.best->gestures) + " gestures" + (r.withMove ? " (moves)" : "") : "-");
             order.push_back(static_cast<double>(i));
