@@ -201,8 +201,10 @@ bool NavWorld::EnsureMesh() {
     }
     settings_ = settings;
     stats_.key = key;
-    stats_.polygons = data->polygons;
-    return LoadMesh(std::move(data));
+    const int polygons = data->polygons;
+    if (!LoadMesh(std::move(data))) return false;
+    stats_.polygons = polygons;
+    return true;
 }
 
 void NavWorld::DropMesh() {

@@ -8,6 +8,7 @@
 #include "engine/host/Host.h"
 #include "engine/host/StatusProvider.h"
 #include "engine/input/InputState.h"
+#include "engine/nav/internal/NavWorld.h"
 #include "engine/platform/Vibration.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/SceneManager.h"
@@ -108,6 +109,12 @@ std::vector<std::string> RenderModule::OverlayLines() const {
     lines.push_back(buf);
     const SceneLoader* loader = rt_.module<SceneLoader>();
     lines.push_back("scene " + (loader ? loader->ActiveScene().name : std::string("-")));
+    if (const NavWorld* nav = rt_.module<NavWorld>(); nav && nav->hasMesh()) {
+        const NavWorld::Stats& s = nav->stats();
+        std::snprintf(buf, sizeof buf, "navmesh %d polygons (built in %.1f ms, %d from cache)  agents %zu", s.polygons, s.lastBuildMs,
+                      s.cacheHits, nav->agentCount());
+        lines.push_back(buf);
+    }
     const std::string status = StatusText();
     size_t start = 0;
     while (start < status.size()) {
@@ -128,6 +135,7 @@ void RenderModule::OnRender() {
     if (!drawEveryFrame && !drawRequested_) return;
     drawRequested_ = false;
     const auto t0 = std::chrono::steady_clock::now();
+    host_.scene().showNavMesh = overlayVisible;
     stats_ = host_.RenderFrame(rt_, overlayVisible ? OverlayLines() : std::vector<std::string>{});
     renderMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     ++framesDrawn_;

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/fx/LineRenderer.h"
+#include "engine/nav/internal/NavWorld.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/TrailRenderer.h"
 #include "engine/view/Camera.h"
@@ -429,6 +430,38 @@ void SceneRenderer::DrawStrip(const StripMesh& mesh, const Matrix4x4& mvp, GLuin
     ++stats.drawCalls;
 }
 
+void SceneRenderer::DrawNavMesh(const Matrix4x4& viewProj, FrameStats& stats) {
+    Runtime* rt = Runtime::currentOrNull();
+    NavWorld* nav = rt ? rt->module<NavWorld>() : nullptr;
+    if (!nav) return;
+    const NavMeshTriangulation& t = nav->Triangulation();
+    if (navVersion_ != nav->version()) {
+        navVersion_ = nav->version();
+        navMesh_.Clear();
+        // Neighbouring polygons in slightly different blues, so their borders show; lifted a little
+        // off the floor it lies on.
+        for (size_t i = 0; i + 2 < t.indices.size(); i += 3) {
+            const int polygon = t.polygon[i / 3];
+            const float shade = 0.75f + 0.25f * static_cast<float>((polygon * 7) % 5) / 4.0f;
+            const Color c(0.0f, 0.75f * shade, 1.0f * shade, 1.0f);
+            for (int k = 0; k < 3; ++k) {
+                navMesh_.indices.push_back(static_cast<uint32_t>(navMesh_.vertices.size()));
+                navMesh_.vertices.push_back({t.vertices[static_cast<size_t>(t.indices[i + static_cast<size_t>(k)])] + Vector3(0, 0.03f, 0),
+                                             Vector2(0, 0), c});
+            }
+        }
+    }
+    if (navMesh_.empty()) return;
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    DrawStrip(navMesh_, viewProj, textures_.white(), Color(1, 1, 1, 0.6f), -1.0f, false, stats);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+}
+
 void SceneRenderer::RenderCamera(Scene& s, Camera* cam, int width, int height, const std::string& assetsRoot, UiPainter& ui,
                                  FrameStats& stats) {
     glViewport(0, 0, width, height);
@@ -508,6 +541,8 @@ void SceneRenderer::RenderCamera(Scene& s, Camera* cam, int width, int height, c
         }
         DrawMesh(d, assetsRoot, stats);
     }
+
+    if (showNavMesh) DrawNavMesh(viewProj, stats);
 
     ViewPoint vp;
     vp.eye = eye;

@@ -63,6 +63,7 @@ public:
     TextureLibrary& textures() { return textures_; }
     int shadowMapSize = 1024;
     float shadowDistance = 60.0f;  // casters farther than this from the camera are left out of the map
+    bool showNavMesh = false;      // the debug overlay: the navigation mesh over the floors
 
 private:
     struct MeshDraw;
@@ -78,6 +79,7 @@ private:
     void DrawFacingStrip(const std::vector<StripPoint>& points, const ViewPoint& view, const Renderer& owner,
                          const Matrix4x4& viewProj, const std::string& assetsRoot, FrameStats& stats);
     void DrawSky(const Color& horizon);
+    void DrawNavMesh(const Matrix4x4& viewProj, FrameStats& stats);
 
     GlProgram lit_, depth_, strip_, sky_;
     MeshCache meshes_;
@@ -88,6 +90,8 @@ private:
     Matrix4x4 lightViewProj_;
     bool shadowsReady_ = false;
     Matrix4x4 viewProj_;
+    StripMesh navMesh_;
+    uint64_t navVersion_ = ~0ull;
 };
 
 }  // namespace engine::gl

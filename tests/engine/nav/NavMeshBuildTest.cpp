@@ -146,6 +146,7 @@ TEST(NavMeshBuild, UnchangedGeometryIsServedFromTheCache) {
     NavWorld& nav = Nav(w);
     ASSERT_TRUE(nav.hasMesh());
     EXPECT_EQ(nav.stats().builds, 1);
+    EXPECT_GT(nav.stats().polygons, 0);
     const uint64_t version = nav.version();
 
     surface->BuildNavMesh();  // nothing moved: the same mesh, not even reloaded
