@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/core/Check.h"
 #include "engine/core/Runtime.h"
 
 namespace engine {
@@ -61,5 +62,30 @@ void Emit(LogType type, std::string_view message) {
 void Debug::Log(std::string_view message) { Emit(LogType::Log, message); }
 void Debug::LogWarning(std::string_view message) { Emit(LogType::Warning, message); }
 void Debug::LogError(std::string_view message) { Emit(LogType::Error, message); }
+
+namespace detail {
+
+std::string SourcePath(const char* file) {
+    // __FILE__ is absolute or relative to wherever the build ran; the tree's own top folders
+    // are the same everywhere. The last one named is where the tree starts.
+    const std::string path = "/" + std::string(file);
+    size_t start = std::string::npos;
+    for (const char* top : {"/engine/", "/Scripts/", "/app/", "/bench/"}) {
+        const size_t at = path.rfind(top);
+        if (at != std::string::npos && (start == std::string::npos || at > start)) start = at;
+    }
+    if (start == std::string::npos) start = path.find_last_of('/');
+    if (start >= 6 && path.compare(start - 6, 6, "/tests") == 0) start -= 6;
+    return path.substr(start + 1);
+}
+
+void ReportFailedCheck(const char* file, int line, const std::string& message) {
+    const std::string site = SourcePath(file) + ":" + std::to_string(line);
+    Runtime* rt = Runtime::currentOrNull();
+    if (rt && !rt->log().FirstReport(site)) return;
+    Debug::LogError(site + ": " + message);
+}
+
+}  // namespace detail
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,12 +52,15 @@ public:
     void RemoveSink(LogSink* sink);
     void SetClockSource(const uint64_t* frame, const double* time) { frame_ = frame; time_ = time; }
     size_t errorCount() const { return errors_; }
+    // True the first time `site` is named (see ENGINE_CHECK in Check.h).
+    bool FirstReport(const std::string& site) { return reported_.insert(site).second; }
 
 private:
     std::vector<LogSink*> sinks_;
     const uint64_t* frame_ = nullptr;
     const double* time_ = nullptr;
     size_t errors_ = 0;
+    std::set<std::string> reported_;
 };
 
 struct Debug {

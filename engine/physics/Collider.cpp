@@ -57,13 +57,13 @@ void Collider::set_isTrigger(bool t) {
 }
 
 void Collider::set_friction(float f) {
-    if (!Finite(f)) return;
+    if (RefuseNonFinite(this, "Collider.friction", f)) return;
     friction_ = std::max(0.0f, f);
     if (PhysicsWorld* w = WorldOf(handle_.get())) PhysicsBridge::ColliderMaterialChanged(*w, handle_.get());
 }
 
 void Collider::set_bounciness(float b) {
-    if (!Finite(b)) return;
+    if (RefuseNonFinite(this, "Collider.bounciness", b)) return;
     bounciness_ = std::clamp(b, 0.0f, 1.0f);
     if (PhysicsWorld* w = WorldOf(handle_.get())) PhysicsBridge::ColliderMaterialChanged(*w, handle_.get());
 }
@@ -117,37 +117,37 @@ void Collider::ShapeChanged() {
 }
 
 void BoxCollider::set_center(Vector3 c) {
-    if (!Finite(c)) return;
+    if (RefuseNonFinite(this, "BoxCollider.center", c)) return;
     center_ = c;
     ShapeChanged();
 }
 void BoxCollider::set_size(Vector3 s) {
-    if (!Finite(s)) return;
+    if (RefuseNonFinite(this, "BoxCollider.size", s)) return;
     size_ = s;
     ShapeChanged();
 }
 void SphereCollider::set_center(Vector3 c) {
-    if (!Finite(c)) return;
+    if (RefuseNonFinite(this, "SphereCollider.center", c)) return;
     center_ = c;
     ShapeChanged();
 }
 void SphereCollider::set_radius(float r) {
-    if (!Finite(r)) return;
+    if (RefuseNonFinite(this, "SphereCollider.radius", r)) return;
     radius_ = r;
     ShapeChanged();
 }
 void CapsuleCollider::set_center(Vector3 c) {
-    if (!Finite(c)) return;
+    if (RefuseNonFinite(this, "CapsuleCollider.center", c)) return;
     center_ = c;
     ShapeChanged();
 }
 void CapsuleCollider::set_radius(float r) {
-    if (!Finite(r)) return;
+    if (RefuseNonFinite(this, "CapsuleCollider.radius", r)) return;
     radius_ = r;
     ShapeChanged();
 }
 void CapsuleCollider::set_height(float h) {
-    if (!Finite(h)) return;
+    if (RefuseNonFinite(this, "CapsuleCollider.height", h)) return;
     height_ = h;
     ShapeChanged();
 }

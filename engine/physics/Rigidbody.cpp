@@ -15,28 +15,32 @@
 
 namespace engine {
 
+// One line per refused call, naming the object, so a NaN is traced to the script that made it.
 namespace {
-
-std::string Describe(Vector3 v) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "(%g, %g, %g)", v.x, v.y, v.z);
+bool RefuseWith(const Component* c, const char* call, const std::string& what) {
+    Debug::LogError(std::string(call) + " on '" + c->gameObject()->name + "' refused a non-finite " + what);
+    return true;
+}
+std::string Number(float f) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", f);
     return buf;
 }
+}  // namespace
 
-// One line per refused call, naming the object, so a NaN is traced to the script that made it.
-bool Refuse(const Rigidbody* rb, const char* what, Vector3 v) {
-    if (Finite(v)) return false;
-    Debug::LogError("Rigidbody." + std::string(what) + " on '" + rb->gameObject()->name + "' refused a non-finite value " +
-                    Describe(v));
-    return true;
+bool RefuseNonFinite(const Component* c, const char* call, float v) {
+    return !Finite(v) && RefuseWith(c, call, "value " + Number(v));
 }
-
-bool Refuse(const Rigidbody* rb, const char* what, Quaternion q) {
-    if (Finite(q)) return false;
-    Debug::LogError("Rigidbody." + std::string(what) + " on '" + rb->gameObject()->name + "' refused a non-finite rotation");
-    return true;
+bool RefuseNonFinite(const Component* c, const char* call, Vector3 v) {
+    return !Finite(v) && RefuseWith(c, call, "value (" + Number(v.x) + ", " + Number(v.y) + ", " + Number(v.z) + ")");
 }
+bool RefuseNonFinite(const Component* c, const char* call, Quaternion q) { return !Finite(q) && RefuseWith(c, call, "rotation"); }
 
+namespace {
+template <class T>
+bool Refuse(const Rigidbody* rb, const char* what, T v) {
+    return !Finite(v) && RefuseNonFinite(rb, ("Rigidbody." + std::string(what)).c_str(), v);
+}
 }  // namespace
 
 Rigidbody::Rigidbody() : handle_(std::make_unique<BodyHandle>(this)) {}
@@ -71,13 +75,13 @@ void Rigidbody::set_mass(float m) {
 }
 
 void Rigidbody::set_drag(float d) {
-    if (!Finite(d)) return;
+    if (Refuse(this, "drag", d)) return;
     drag_ = std::max(0.0f, d);
     Reapply(handle_.get());
 }
 
 void Rigidbody::set_angularDrag(float d) {
-    if (!Finite(d)) return;
+    if (Refuse(this, "angularDrag", d)) return;
     angularDrag_ = std::max(0.0f, d);
     Reapply(handle_.get());
 }

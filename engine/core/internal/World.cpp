@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Check.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/internal/ObjectTable.h"
 #include "engine/core/internal/Lifecycle.h"
@@ -100,11 +101,16 @@ void World::DestroyScene(int handle) {
     if (!s) return;
     // Taking the list first keeps each root's removal cheap; the passes catch objects that
     // OnDestroy hooks create in this scene while it goes, which would otherwise outlive it unowned.
-    for (int pass = 0; pass < 16 && !s->roots.empty(); ++pass) {
+    // Hooks that make a new object every time would never let it end.
+    constexpr int kMaxDestroyPasses = 16;
+    for (int pass = 0; pass < kMaxDestroyPasses && !s->roots.empty(); ++pass) {
         auto roots = std::move(s->roots);
         s->roots.clear();
         for (GameObject* go : roots) DestroyObjectNow(go);
     }
+    ENGINE_CHECK(s->roots.empty(), "scene \"" + s->name + "\" still had " + std::to_string(s->roots.size()) +
+                                       " objects after " + std::to_string(kMaxDestroyPasses) +
+                                       " passes (OnDestroy keeps making objects); they are left without a scene");
     if (active_ == handle) active_ = 0;
     std::erase_if(scenes_, [handle](const std::unique_ptr<SceneRecord>& r) { return r->handle == handle; });
 }

@@ -15,6 +15,7 @@
 namespace engine {
 
 class Collider;
+class Component;
 class GameObject;
 class Transform;
 class Rigidbody;
@@ -49,6 +50,12 @@ inline int FilterBits(int layer, bool detect, bool listens) {
 inline bool Finite(float f) { return std::isfinite(f); }
 inline bool Finite(const Vector3& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
 inline bool Finite(const Quaternion& q) { return Finite(q.x) && Finite(q.y) && Finite(q.z) && Finite(q.w); }
+
+// True, after one log line naming the call and the object ("BoxCollider.size on 'Crate' refused
+// a non-finite value (nan, 1, 1)"), when a setter is handed a non-finite value it must refuse.
+bool RefuseNonFinite(const Component* c, const char* call, float v);
+bool RefuseNonFinite(const Component* c, const char* call, Vector3 v);
+bool RefuseNonFinite(const Component* c, const char* call, Quaternion q);
 
 struct ColliderHandle {
     explicit ColliderHandle(Collider* c) : owner(c) {}

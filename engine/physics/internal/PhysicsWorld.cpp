@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Check.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProjectSettings.h"
@@ -655,7 +656,11 @@ void PhysicsWorld::Flush() {
     if (flushing_) return;
     if (pendingColliders_.empty() && pendingBodies_.empty() && pendingJoints_.empty()) return;
     flushing_ = true;
-    for (int round = 0; round < 8 && (!pendingColliders_.empty() || !pendingBodies_.empty() || !pendingJoints_.empty()); ++round) {
+    // Building a body can queue colliders, and those joints; a few rounds settle any real
+    // hierarchy. What is still queued after them waits for the next flush.
+    constexpr int kMaxFlushRounds = 8;
+    auto anyQueued = [this] { return !pendingColliders_.empty() || !pendingBodies_.empty() || !pendingJoints_.empty(); };
+    for (int round = 0; round < kMaxFlushRounds && anyQueued(); ++round) {
         for (ObjectId id : TakeSorted(pendingBodies_)) {
             auto* r = Find<Rigidbody>(id);
             if (!r) continue;
@@ -706,6 +711,8 @@ void PhysicsWorld::Flush() {
             if (h->wanted) BuildJoint(h);
         }
     }
+    ENGINE_CHECK(!anyQueued(), "bodies, colliders or joints were still queued after " + std::to_string(kMaxFlushRounds) +
+                                   " rounds of registration; they wait for the next flush");
     flushing_ = false;
 }
 

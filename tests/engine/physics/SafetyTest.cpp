@@ -58,6 +58,54 @@ TEST(PhysicsSafety, NonFiniteInputIsRefusedOnce) {
     }
 }
 
+// Shape and material setters refuse a non-finite value the same way: one line naming the call
+// and the object, and the old value stays.
+TEST(PhysicsSafety, ColliderAndBodySettersRefuseNonFiniteValues) {
+    struct SetterCase {
+        const char* call;
+        std::function<void(GameObject*)> poison;
+        std::function<bool(GameObject*)> unchanged;
+    };
+    const std::vector<SetterCase> cases = {
+        {"BoxCollider.size", [](GameObject* g) { g->GetComponent<BoxCollider>()->set_size({1, kNaN, 1}); },
+         [](GameObject* g) { return g->GetComponent<BoxCollider>()->size() == Vector3(1, 1, 1); }},
+        {"BoxCollider.center", [](GameObject* g) { g->GetComponent<BoxCollider>()->set_center({kInf, 0, 0}); },
+         [](GameObject* g) { return g->GetComponent<BoxCollider>()->center() == Vector3::zero; }},
+        {"Collider.friction", [](GameObject* g) { g->GetComponent<BoxCollider>()->set_friction(kNaN); },
+         [](GameObject* g) { return std::isfinite(g->GetComponent<BoxCollider>()->friction()); }},
+        {"Collider.bounciness", [](GameObject* g) { g->GetComponent<BoxCollider>()->set_bounciness(-kInf); },
+         [](GameObject* g) { return std::isfinite(g->GetComponent<BoxCollider>()->bounciness()); }},
+        {"SphereCollider.radius", [](GameObject* g) { g->AddComponent<SphereCollider>()->set_radius(kNaN); },
+         [](GameObject* g) { return g->GetComponent<SphereCollider>()->radius() == 0.5f; }},
+        {"SphereCollider.center", [](GameObject* g) { g->AddComponent<SphereCollider>()->set_center({0, 0, kNaN}); },
+         [](GameObject* g) { return g->GetComponent<SphereCollider>()->center() == Vector3::zero; }},
+        {"CapsuleCollider.height", [](GameObject* g) { g->AddComponent<CapsuleCollider>()->set_height(kInf); },
+         [](GameObject* g) { return std::isfinite(g->GetComponent<CapsuleCollider>()->height()); }},
+        {"CapsuleCollider.radius", [](GameObject* g) { g->AddComponent<CapsuleCollider>()->set_radius(kNaN); },
+         [](GameObject* g) { return std::isfinite(g->GetComponent<CapsuleCollider>()->radius()); }},
+        {"CapsuleCollider.center", [](GameObject* g) { g->AddComponent<CapsuleCollider>()->set_center({kNaN, 0, 0}); },
+         [](GameObject* g) { return g->GetComponent<CapsuleCollider>()->center() == Vector3::zero; }},
+        {"Rigidbody.drag", [](GameObject* g) { g->GetComponent<Rigidbody>()->set_drag(kNaN); },
+         [](GameObject* g) { return std::isfinite(g->GetComponent<Rigidbody>()->drag()); }},
+        {"Rigidbody.angularDrag", [](GameObject* g) { g->GetComponent<Rigidbody>()->set_angularDrag(kInf); },
+         [](GameObject* g) { return std::isfinite(g->GetComponent<Rigidbody>()->angularDrag()); }},
+    };
+    for (const SetterCase& c : cases) {
+        SCOPED_TRACE(c.call);
+        TestWorld w;
+        GameObject* crate = Box(w, "Crate", {0, 2, 0}, {1, 1, 1});
+        Body(crate);
+        Steps(w, 1);
+        c.poison(crate);
+        Steps(w, 2);
+        const auto errors = Errors(w);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind(std::string(c.call) + " on 'Crate' refused a non-finite ", 0), 0u) << errors[0];
+        EXPECT_TRUE(c.unchanged(crate));
+        EXPECT_TRUE(Finite(crate->transform()->position()));
+    }
+}
+
 TEST(PhysicsSafety, StaticColliderMovedToNaNKeepsItsPlace) {
     TestWorld w;
     GameObject* wall = Box(w, "Wall", {0, 0, 5}, {4, 4, 1});

@@ -180,6 +180,29 @@ TEST_F(SceneManagerTest, ObjectsMadeWhileASceneIsTornDownGoWithIt) {
     EXPECT_EQ(w->rt().world().objectCount(), 2u) << "only Second's two objects are left";
 }
 
+// A spawner that leaves another spawner behind would never let its scene end: the teardown
+// stops after a fixed number of passes and says so, once.
+TEST_F(SceneManagerTest, ATeardownThatNeverEndsStopsAndSaysSo) {
+    static int made = 0;
+    made = 0;
+    std::function<void(Hook&)> respawn = [&respawn](Hook&) {
+        ++made;
+        GameObject::Create("spawner")->AddComponent<Hook>()->onDestroy = respawn;
+    };
+    w->Create("spawner")->AddComponent<Hook>()->onDestroy = respawn;
+    AtFrame(1, [] { SceneManager::LoadScene("Second"); });
+    w->Frames(3);
+    EXPECT_EQ(made, 16) << "one spawner a pass";
+    std::vector<std::string> reports;
+    for (const LogEntry& e : w->log.entries)
+        if (e.message.find("passes") != std::string::npos) reports.push_back(e.message);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].rfind("engine/core/internal/World.cpp:", 0), 0u) << reports[0];
+    EXPECT_NE(reports[0].find(": scene \"First\" still had 1 objects after 16 passes"), std::string::npos) << reports[0];
+    EXPECT_EQ(w->log.entries.back().type, LogType::Error);
+    EXPECT_NE(GameObject::Find("two"), nullptr) << "the next scene opened";
+}
+
 TEST_F(SceneManagerTest, LoadingASceneOutsideTheBuildListIsRefused) {
     SceneManager::LoadScene("Nowhere");
     SceneManager::LoadScene(7);
