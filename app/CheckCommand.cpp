@@ -48,19 +48,23 @@ int CheckCommand(const CommonOptions& o) {
     }
     // A template read by several scenes reports its faults once.
     std::vector<std::string> seen;
-    size_t count = 0;
+    size_t count = 0, warned = 0;
     for (auto& e : errors) {
         std::string line = e.ToString();
         if (std::find(seen.begin(), seen.end(), line) != seen.end()) continue;
         seen.push_back(line);
         std::printf("%s\n", line.c_str());
         ++count;
+        warned += e.warning;
     }
     if (count == 0) {
         std::printf("check: %zu files, no problems\n", files);
         return 0;
     }
-    std::printf("check: %zu problem%s\n", count, count == 1 ? "" : "s");
+    // Warnings load and play, but the shipped content is kept free of them too.
+    std::printf("check: %zu problem%s", count, count == 1 ? "" : "s");
+    if (warned > 0) std::printf(" (%zu warning%s)", warned, warned == 1 ? "" : "s");
+    std::printf("\n");
     return 1;
 }
 

@@ -73,7 +73,8 @@ def crate_row():
 
 
 def add_crates(scene, count, origin):
-    # Rows stacked in layers with gaps; they fall on Play and pile up.
+    # Rows stacked in layers with gaps; they fall on Play and pile up. Rows 1.6 apart: turned rows
+    # never start inside each other.
     objs = scene["objects"]
     rows = count // 10
     depth = max(1, round(math.sqrt(rows)))
@@ -84,7 +85,7 @@ def add_crates(scene, count, origin):
         layer, z = divmod(r, depth)
         objs.append({"template": CRATE_ROW, "name": f"CrateRow{r}",
                      "position": [round(ox + 0.05 * layer, 3), round(oy + 0.6 + layer * 1.2, 3),
-                                  round(oz + (z - (depth - 1) / 2) * 1.2, 3)],
+                                  round(oz + (z - (depth - 1) / 2) * 1.6, 3)],
                      "rotation": [0, (2 * layer + z) % 5, 0]})
 
 

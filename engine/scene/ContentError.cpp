@@ -6,7 +6,8 @@ std::string ContentError::ToString() const {
     std::string out = file;
     if (line > 0) out += ":" + std::to_string(line) + ":" + std::to_string(column);
     if (!path.empty()) out += ": " + path;
-    out += ": " + message;
+    out += warning ? ": warning: " : ": ";
+    out += message;
     return out;
 }
 

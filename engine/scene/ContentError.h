@@ -11,6 +11,8 @@ struct ContentError {
     int column = 0;
     std::string path;     // JSON path ("/objects/2/components/0/speed") for content errors
     std::string message;  // "expected a number, found the string \"fast\""
+    bool warning = false;  // reported by the check; a load accepts it
+
 
     std::string ToString() const;
 };

@@ -24,6 +24,13 @@ struct SceneCheckContext {
     bool thorough = false;
     bool wholeScene = false;  // the roots are a scene file's, not a template's
 
+    // A fault the game survives, for `zorvan check` only: marked as a warning, dropped by a load.
+    void Warn(ContentError e) const {
+        if (!thorough) return;
+        e.warning = true;
+        errors.push_back(std::move(e));
+    }
+
     // Every object under the roots, inactive ones too, parents before children.
     void ForEachObject(const std::function<void(GameObject*)>& f) const;
     // An error at a component's entry in its object's "components" list, and at one of its

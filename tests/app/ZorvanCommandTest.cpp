@@ -172,6 +172,22 @@ TEST(ZorvanCheckTest, TheShippedAssetsPass) {
     EXPECT_TRUE(Contains(r.out, "no problems")) << r.out;
 }
 
+// A warning names its file and path and fails the check, but the scene still plays.
+TEST(ZorvanCheckTest, AWarningIsReportedAndTheSceneStillRuns) {
+    zorvan::test::TempDir dir;
+    dir.Write("build.json", R"({"scenes": ["Scenes/Sunk.json"]})");
+    dir.Write("Scenes/Sunk.json", R"({"objects": [
+        {"name": "Shelf", "components": [{"type": "BoxCollider", "size": [4, 1, 2]}]},
+        {"name": "Ball", "position": [0, 0.8, 0], "components": [{"type": "Rigidbody"}, {"type": "SphereCollider", "radius": 0.5}]}]})");
+    const Result check = Zorvan({"check", "--assets", dir.path()});
+    EXPECT_EQ(check.exitCode, 1) << check.out << check.err;
+    EXPECT_TRUE(Contains(check.out, "Scenes/Sunk.json: /objects/1: warning: the body \"Ball\" starts inside \"Shelf\"")) << check.out;
+    EXPECT_TRUE(Contains(check.out, "check: 1 problem (1 warning)")) << check.out;
+    zorvan::test::TempDir data;
+    const Result run = Zorvan({"run", "--assets", dir.path(), "--data", data.path(), "--frames", "3"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+}
+
 TEST(ZorvanCheckTest, OnlyTheGoodFilesOfTheBrokenFolderPass) {
     // The same folder with the faulty files left out.
     zorvan::test::TempDir copy;

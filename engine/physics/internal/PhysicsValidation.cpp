@@ -1,9 +1,13 @@
-// Load-time checks of physics content: sizes, masses and joints that cannot be simulated.
+// Load-time checks of physics content: sizes, masses and joints that cannot be simulated, and
+// (as warnings) dynamic bodies that start inside another collider.
 #include "engine/physics/internal/PhysicsSetup.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/ProjectSettings.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
@@ -113,11 +117,111 @@ struct Checker {
     }
 };
 
+// Deeper than this counts as starting inside: a body set down on a surface touches it at 0.
+constexpr float kStartingOverlap = 0.01f;
+
+// Whether the object would be in the world once its scene is live (the scene is not live yet).
+bool ActiveInScene(const GameObject* go) {
+    for (const Transform* t = go->transform(); t; t = t->parent())
+        if (!t->gameObject()->activeSelf()) return false;
+    return true;
+}
+
+// "Parent/Child" from the scene's root: several placements of one template share names.
+std::string PathName(const GameObject* go) {
+    std::string name = go->name;
+    for (const Transform* t = go->transform()->parent(); t; t = t->parent()) name = t->gameObject()->name + "/" + name;
+    return name;
+}
+
+// A body placed from a template is reported where the scene places it: the overlap is the scene's.
+ContentError AtPlacement(SceneCheckContext& ctx, const GameObject* go, const std::string& message) {
+    const Transform* root = go->transform();
+    while (root->parent()) root = root->parent();
+    const std::string sceneFile = ctx.errorAt(root->gameObject(), "").file;
+    for (const Transform* t = go->transform(); t; t = t->parent()) {
+        ContentError e = ctx.errorAt(t->gameObject(), message);
+        if (e.file == sceneFile) return e;
+    }
+    return ctx.errorAt(go, message);
+}
+
+struct Solid {
+    const Collider* collider = nullptr;
+    const Rigidbody* body = nullptr;  // the nearest body up the hierarchy; none: static
+    // A kinematic body counts: game code may release it (a hazard frozen while the level is planned).
+    bool moves() const { return body != nullptr; }
+    int layer = 0;
+    std::unique_ptr<btTriangleMesh> mesh;
+    std::unique_ptr<btCollisionShape> shape;
+    btCollisionObject object;
+};
+
+struct DeepestContact final : btCollisionWorld::ContactResultCallback {
+    float deepest = 0.0f;  // the most negative distance seen
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*, int,
+                             int) override {
+        deepest = std::min(deepest, static_cast<float>(cp.getDistance()));
+        return 0;
+    }
+};
+
+// The simulation pushes such a body out at its first free step: a visible jump.
+void WarnStartingOverlaps(SceneCheckContext& ctx) {
+    if (!ctx.thorough || !ctx.wholeScene) return;
+    const ProjectSettings& settings = Runtime::current().settings();
+    std::vector<std::unique_ptr<Solid>> solids;
+    ctx.ForEachObject([&](GameObject* go) {
+        if (!ActiveInScene(go)) return;
+        for (auto& comp : go->components()) {
+            auto* c = dynamic_cast<const Collider*>(comp.get());
+            if (!c || !c->enabled() || c->isTrigger()) continue;
+            auto s = std::make_unique<Solid>();
+            s->collider = c;
+            s->body = go->GetComponentInParent<Rigidbody>(true);
+            s->layer = go->layer();
+            s->shape = BuildShape(*c, go->transform()->lossyScale(), s->mesh, nullptr);
+            if (!s->shape) continue;  // a faulty shape is reported by the checks above
+            s->object.setCollisionShape(s->shape.get());
+            s->object.setWorldTransform(ToBt(ColliderWorldPose(*c)));
+            solids.push_back(std::move(s));
+        }
+    });
+    if (solids.empty()) return;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &config);
+    for (size_t i = 0; i < solids.size(); ++i) {
+        for (size_t j = i + 1; j < solids.size(); ++j) {
+            Solid& a = *solids[i];
+            Solid& b = *solids[j];
+            if (!a.moves() && !b.moves()) continue;
+            if (a.body && a.body == b.body) continue;
+            if (!(settings.layerCollisionMask[static_cast<size_t>(a.layer)] >> b.layer & 1u)) continue;
+            btVector3 aMin, aMax, bMin, bMax;
+            a.shape->getAabb(a.object.getWorldTransform(), aMin, aMax);
+            b.shape->getAabb(b.object.getWorldTransform(), bMin, bMax);
+            if (!TestAabbAgainstAabb2(aMin, aMax, bMin, bMax)) continue;
+            DeepestContact contact;
+            world.contactPairTest(&a.object, &b.object, contact);
+            if (contact.deepest > -kStartingOverlap) continue;
+            const Solid& moving = a.moves() ? a : b;
+            const Solid& other = a.moves() ? b : a;
+            ctx.Warn(AtPlacement(ctx, moving.body->gameObject(),
+                                 "the body \"" + PathName(moving.body->gameObject()) + "\" starts inside \"" +
+                                     PathName(other.collider->gameObject()) + "\" (" + Num(-contact.deepest) +
+                                     " deep); the simulation pushes it out when it starts"));
+        }
+    }
+}
+
 }  // namespace
 
 void ValidatePhysics(SceneCheckContext& ctx) {
     Checker checker{ctx};
     for (const GameObject* root : ctx.roots) checker.Check(root);
+    WarnStartingOverlaps(ctx);
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneReader.h"
 #include "tests/engine/physics/PhysicsTestSupport.h"
 
 namespace zorvan::test::physics {
@@ -74,6 +75,62 @@ TEST(PhysicsContent, FaultsAreReportedWithFileAndPath) {
         EXPECT_EQ(errors[0].file, c.file);
         EXPECT_EQ(errors[0].path, c.path);
         EXPECT_NE(errors[0].message.find(c.message), std::string::npos) << errors[0].message;
+    }
+}
+
+// What a designer should hear about but the engine can run: a body that starts inside another
+// solid collider is pushed out as soon as it simulates. Reported as a warning, the
+// scene still loads.
+TEST(PhysicsContent, ABodyStartingInsideAnotherColliderIsAWarning) {
+    struct Case {
+        const char* name;
+        std::string objects;
+        std::string warned;  // part of the warning; empty: none
+    };
+    const std::string shelf = R"({"name": "Shelf", "position": [0, 0, 0], "components": [{"type": "BoxCollider", "size": [4, 1, 2]}]})";
+    auto ball = [](float y, const std::string& extra = "", const std::string& body = "") {
+        return std::string(R"({"name": "Ball", "position": [0, )") + std::to_string(y) + ", 0]" + extra +
+               R"(, "components": [{"type": "Rigidbody")" + body + R"(}, {"type": "SphereCollider", "radius": 0.5}]})";
+    };
+    const std::vector<Case> cases = {
+        {"a ball sunk into a shelf", shelf + ", " + ball(0.8f), "Ball"},
+        {"the warning names the other collider", shelf + ", " + ball(0.8f), "Shelf"},
+        {"a ball resting on the shelf", shelf + ", " + ball(1.0f), ""},
+        {"a ball above the shelf", shelf + ", " + ball(2.0f), ""},
+        // Game code may release a kinematic body (a hazard frozen while a level is planned).
+        {"a kinematic ball inside", shelf + ", " + ball(0.8f, "", R"(, "isKinematic": true)"), "Ball"},
+        {"a collider without a body inside: nothing moves",
+         shelf + R"(, {"name": "Rock", "position": [0, 0.8, 0], "components": [{"type": "SphereCollider", "radius": 0.5}]})", ""},
+        {"a ball inside a trigger", R"({"name": "Zone", "components": [{"type": "BoxCollider", "size": [4, 1, 2], "isTrigger": true}]}, )" + ball(0.8f), ""},
+        {"a ball on a layer the shelf never meets", shelf + ", " + ball(0.8f, R"(, "layer": "Ghost")"), ""},
+        {"an inactive ball", shelf + ", " + ball(0.8f, R"(, "active": false)"), ""},
+        {"two balls inside each other", ball(3.0f) + R"(, {"name": "Other", "position": [0.4, 3, 0], "components": [{"type": "Rigidbody"}, {"type": "SphereCollider", "radius": 0.5}]})", "Ball"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir assets;
+        assets.Write("ProjectSettings.json", R"({"layers": {"20": "Ghost"}, "ignoreLayerCollisions": [[20, 0]]})");
+        assets.Write("Scenes/S.json", R"({"objects": [)" + c.objects + "]}");
+        TestWorld w(assets.path());
+        // As `zorvan check` reads it.
+        SceneReader reader(*w.rt().module<AssetDatabase>(), w.rt().settings());
+        reader.thorough = true;
+        const int staging = w.rt().world().CreateScene("check", "Scenes/S.json", -1, false);
+        std::vector<GameObject*> roots;
+        ContentErrors warnings;
+        reader.ReadScene("Scenes/S.json", staging, roots, warnings);
+        w.rt().world().DestroyScene(staging);
+        if (c.warned.empty()) {
+            EXPECT_TRUE(warnings.empty()) << FormatErrors(warnings);
+        } else {
+            ASSERT_EQ(warnings.size(), 1u) << FormatErrors(warnings);
+            EXPECT_TRUE(warnings[0].warning);
+            EXPECT_EQ(warnings[0].file, "Scenes/S.json");
+            EXPECT_NE(warnings[0].ToString().find("warning: "), std::string::npos) << warnings[0].ToString();
+            EXPECT_NE(warnings[0].message.find(c.warned), std::string::npos) << warnings[0].message;
+            EXPECT_NE(warnings[0].message.find("starts inside"), std::string::npos) << warnings[0].message;
+        }
+        EXPECT_TRUE(w.Load("Scenes/S.json")) << "a warning never keeps a scene from loading";
     }
 }
 
