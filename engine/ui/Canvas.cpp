@@ -6,6 +6,7 @@
 #include "engine/core/reflection/TypeBuilder.h"
 #include "engine/ui/internal/UiLayout.h"
 #include "engine/ui/internal/UiSystem.h"
+#include "engine/view/Camera.h"
 
 namespace engine {
 
@@ -15,6 +16,7 @@ void Canvas::Register() {
             .field("sortingOrder", &Canvas::sortingOrder)
             .field("referenceResolution", &Canvas::referenceResolution)
             .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+            .field("worldCamera", &Canvas::worldCamera)
             .disallowMultiple();
     });
 }

@@ -1,9 +1,12 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 #include "engine/core/math/Vector2.h"
 #include "engine/core/reflection/EnumNames.h"
 
 namespace engine {
+
+class Camera;
 
 enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
 
@@ -19,6 +22,8 @@ public:
     // matching the width (0) and the height (1).
     Vector2 referenceResolution{1080.0f, 1920.0f};
     float matchWidthOrHeight = 0.0f;
+    // The camera that sees a world-space canvas: screen points reach its plane through it.
+    Ref<Camera> worldCamera;
 
     float ScaleFactorFor(Vector2 screenSize) const;
     float scaleFactor() const;  // for the current screen size

@@ -1,8 +1,11 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/math/Rect.h"
 #include "engine/core/math/Vector2.h"
 
 namespace engine {
+
+class Camera;
 
 // The 2D layout of a UI element, beside its object's Transform. Units are canvas units: screen
 // pixels divided by the canvas scale factor. The anchors are fractions of the parent rectangle;
@@ -16,6 +19,20 @@ public:
     Vector2 pivot{0.5f, 0.5f};
     Vector2 anchoredPosition{0.0f, 0.0f};
     Vector2 sizeDelta{100.0f, 100.0f};
+
+    // The laid-out rectangle in the element's own space: canvas units, from its pivot. Empty
+    // when it is under no canvas.
+    Rect localRect() const;
+
+    // Where a screen point (pixels from the bottom-left) falls in the element's own space. On a
+    // world-space canvas the point is where `camera`'s ray meets the canvas's plane; an overlay
+    // canvas needs no camera. False when no point of that plane is seen there.
+    bool ScreenPointToLocalPoint(Vector2 screen, const Camera* camera, Vector2* local) const;
+
+    // The pivot's place in the parent's own space (canvas units from the parent's pivot), read
+    // from or written into anchoredPosition with the current anchors.
+    Vector2 localPoint() const;
+    void set_localPoint(Vector2 point);
 
     static void Register();
 };

@@ -94,25 +94,32 @@ Vector2 UiScreenSize() {
     return input ? input->screenSize : Vector2::zero;
 }
 
-Rect ScreenRect(const RectTransform* rect) {
-    if (!rect) return {};
+std::optional<UiFrame> FrameOf(const GameObject* go) {
+    if (!go) return std::nullopt;
     // Laid out from the topmost canvas down, exactly as CollectUiGraphics walks it.
     std::vector<const GameObject*> chain;
     Canvas* top = nullptr;
     size_t topIndex = 0;
-    for (Transform* t = rect->transform(); t; t = t->parent()) {
+    for (Transform* t = go->transform(); t; t = t->parent()) {
         chain.push_back(t->gameObject());
         if (Canvas* c = t->gameObject()->GetComponent<Canvas>()) {
             top = c;
             topIndex = chain.size() - 1;
         }
     }
-    if (!top) return {};
+    if (!top) return std::nullopt;
     Space s = RootSpace(*top, UiScreenSize());
     for (size_t i = topIndex; i-- > 0;)
         if (const RectTransform* rt = chain[i]->GetComponent<RectTransform>())
             s = ChildSpace(s, *rt, PlanarScale(chain[i]->transform()));
-    return ToScreen(s);
+    return UiFrame{s.origin, s.scale, s.rect, top};
+}
+
+Rect ScreenRect(const RectTransform* rect) {
+    if (!rect) return {};
+    const auto f = FrameOf(rect->gameObject());
+    if (!f) return {};
+    return ToScreen(Space{f->origin, f->scale, f->rect});
 }
 
 std::vector<UiDrawItem> CollectUiGraphics() {

@@ -19,6 +19,17 @@ class RectTransform;
 // instead. Empty when the element is under no canvas. The renderer and the hit tests both use it.
 Rect ScreenRect(const RectTransform* rect);
 
+// An element's frame: a point p of its own space (canvas units, from its pivot) lies at
+// origin + scale * p on the screen, or in the plane of a world-space canvas in that canvas's own
+// units. Objects without a RectTransform share their parent's frame. Empty under no canvas.
+struct UiFrame {
+    Vector2 origin;
+    Vector2 scale{1.0f, 1.0f};
+    Rect rect;  // the element's own rectangle in its space
+    const Canvas* canvas = nullptr;  // the topmost canvas above it
+};
+std::optional<UiFrame> FrameOf(const GameObject* go);
+
 // One graphic as the UI draws it this frame.
 struct UiDrawItem {
     Graphic* graphic;

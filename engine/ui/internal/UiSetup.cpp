@@ -10,6 +10,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/FloatingJoystick.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
@@ -61,6 +62,7 @@ void RegisterUiTypes() {
     Slider::Register();
     EventSystem::Register();
     EventTrigger::Register();
+    FloatingJoystick::Register();
 }
 
 void InstallUi(Runtime& runtime) {
