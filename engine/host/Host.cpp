@@ -15,6 +15,7 @@
 #include "engine/platform/internal/PlatformSetup.h"
 #include "engine/puppet/internal/PuppetSetup.h"
 #include "engine/spline/internal/SplineSetup.h"
+#include "engine/vcam/internal/VcamSetup.h"
 #include "engine/view/internal/ViewSetup.h"
 #include "engine/ui/internal/UiSetup.h"
 #include "engine/host/LifecycleProbe.h"
@@ -48,6 +49,7 @@ void RegisterEngineTypes() {
     RegisterIkTypes();
     RegisterSplineTypes();
     RegisterNavTypes();
+    RegisterVcamTypes();
     RegisterPlatformTypes();
 
     // What each facility checks in every scene and template it reads (run in name order).
@@ -58,6 +60,7 @@ void RegisterEngineTypes() {
     RegisterSceneValidator("puppet", ValidatePuppets);
     RegisterSceneValidator("spline", ValidateSplines);
     RegisterSceneValidator("ui", ValidateUi);
+    RegisterSceneValidator("vcam", ValidateVcams);
 }
 
 std::unique_ptr<Runtime> CreateRuntime(const HostOptions& options, ContentErrors& errors) {
@@ -115,6 +118,7 @@ std::unique_ptr<Runtime> CreateRuntime(const HostOptions& options, ContentErrors
     InstallIk(*rt);
     InstallSpline(*rt);
     InstallNav(*rt);
+    InstallVcam(*rt);
     return rt;
 }
 
