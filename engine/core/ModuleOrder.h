@@ -15,8 +15,9 @@ namespace engine {
 //   5. routines           timed routines, then delayed and repeated calls (Invoke)
 //   6. OnAnimate          Animation (poses) -> Ik (aim solvers turn the pose)
 //   7. LateUpdate
-//   8. OnLateFrame        Puppet (ragdoll copies onto the animated bones) -> Effects (particles,
-//                         lines, trails, sound) -> Vcam (camera rigs place the camera)
+//   8. OnLateFrame        Puppet (ragdoll copies onto the animated bones) -> Constraints
+//                         (position and look-at) -> Effects (particles, lines, trails, sound)
+//                         -> Vcam (camera rigs place the camera)
 //   9. OnRender           Render (draws what has moved); then end-of-frame routines
 //  10. deferred destroys
 //  11. OnFrameEnd         Scenes (loads and activations) -> Trace (the run command's trace)
@@ -33,6 +34,7 @@ inline constexpr int InputState = -50;   // ...which the input state then applie
 inline constexpr int Ui = -40;           // input: pointer events on the UI, before Update
 inline constexpr int Physics = 0;        // fixed step: the simulation step and its contacts
 inline constexpr int Animation = 0;      // animate: poses, before the modules that adjust them
+inline constexpr int Constraints = -500;  // late frame: constrained objects move before effects and cameras
 inline constexpr int Effects = 0;        // late frame: particles, lines, trails and sound
 inline constexpr int Vcam = 50;          // late frame: camera rigs film where everything ended up
 inline constexpr int Scenes = 100;       // frame end: scene loads and activations

@@ -15,6 +15,7 @@
 #include "engine/platform/internal/PlatformSetup.h"
 #include "engine/puppet/internal/PuppetSetup.h"
 #include "engine/spline/internal/SplineSetup.h"
+#include "engine/constraints/internal/ConstraintsSetup.h"
 #include "engine/vcam/internal/VcamSetup.h"
 #include "engine/view/internal/ViewSetup.h"
 #include "engine/ui/internal/UiSetup.h"
@@ -50,10 +51,12 @@ void RegisterEngineTypes() {
     RegisterSplineTypes();
     RegisterNavTypes();
     RegisterVcamTypes();
+    RegisterConstraintTypes();
     RegisterPlatformTypes();
 
     // What each facility checks in every scene and template it reads (run in name order).
     RegisterSceneValidator("Animator", ValidateAnimators);
+    RegisterSceneValidator("constraints", ValidateConstraints);
     RegisterSceneValidator("ik.aim", ValidateAimSolvers);
     RegisterSceneValidator("nav", ValidateNavigation);
     RegisterSceneValidator("physics", ValidatePhysics);
@@ -119,6 +122,7 @@ std::unique_ptr<Runtime> CreateRuntime(const HostOptions& options, ContentErrors
     InstallSpline(*rt);
     InstallNav(*rt);
     InstallVcam(*rt);
+    InstallConstraints(*rt);
     return rt;
 }
 
