@@ -57,6 +57,3 @@ protected:
 };
 
 }  // namespace engine
-
-template <>
-struct engine::FieldTraits<engine::ConstraintSource> : engine::StructFieldTraits<engine::ConstraintSource> {};

@@ -117,6 +117,3 @@ private:
 ENGINE_ENUM_NAMES(engine::SplinePoint::Type, Smooth, Broken);
 ENGINE_ENUM_NAMES(engine::Spline::CurveType, CatmullRom, Bezier, Linear);
 ENGINE_ENUM_NAMES(engine::Spline::Direction, Forward, Backward);
-
-template <>
-struct engine::FieldTraits<engine::SplinePoint> : engine::StructFieldTraits<engine::SplinePoint> {};

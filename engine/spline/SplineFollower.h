@@ -97,6 +97,3 @@ private:
 
 ENGINE_ENUM_NAMES(engine::SplineFollower::FollowMode, Uniform, Time);
 ENGINE_ENUM_NAMES(engine::SplineFollower::WrapMode, Clamp, Loop, PingPong);
-
-template <>
-struct engine::FieldTraits<engine::SplineMotion> : engine::StructFieldTraits<engine::SplineMotion> {};

@@ -83,6 +83,3 @@ private:
 };
 
 }  // namespace engine
-
-template <>
-struct engine::FieldTraits<engine::CameraStateEntry> : engine::StructFieldTraits<engine::CameraStateEntry> {};
