@@ -29,12 +29,12 @@ namespace ModuleOrder {
 inline constexpr int Nav = -1200;           // fixed step: agents walk and move their bodies first
 inline constexpr int SplineFollow = -1100;  // fixed step: followers move their bodies
 inline constexpr int Puppet = -1000;     // fixed step and late frame: before physics and effects
+inline constexpr int Constraints = -500; // late frame: constrained objects move before effects and cameras
 inline constexpr int InputScript = -60;  // input: scripted events become this frame's input...
 inline constexpr int InputState = -50;   // ...which the input state then applies
 inline constexpr int Ui = -40;           // input: pointer events on the UI, before Update
 inline constexpr int Physics = 0;        // fixed step: the simulation step and its contacts
 inline constexpr int Animation = 0;      // animate: poses, before the modules that adjust them
-inline constexpr int Constraints = -500;  // late frame: constrained objects move before effects and cameras
 inline constexpr int Effects = 0;        // late frame: particles, lines, trails and sound
 inline constexpr int Vcam = 50;          // late frame: camera rigs film where everything ended up
 inline constexpr int Scenes = 100;       // frame end: scene loads and activations
