@@ -8,6 +8,7 @@
 #include "Scripts/GameTypes.h"
 #include "engine/platform/PrefsStore.h"
 #include "app/Commands.h"
+#include "app/ScratchData.h"
 #include "app/Trace.h"
 #include "engine/core/Log.h"
 #include "engine/host/Host.h"
@@ -50,20 +51,6 @@ struct CurrentLevel {
     bool lost = false;
 };
 
-// A fresh store for a playthrough, so earlier progress on this machine does not skip levels.
-struct ScratchData {
-    std::string path;
-    ScratchData() {
-        path = (fs::temp_directory_path() / ("zorvan-playthrough-" + std::to_string(::getpid()))).string();
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~ScratchData() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 }  // namespace
 
 PlaythroughResult RunPlaythrough(const RunOptions& o) {
@@ -75,7 +62,7 @@ PlaythroughResult RunPlaythrough(const RunOptions& o) {
     ho.dataDir = o.common.dataDir;
     ho.buildList = BuildListFile(o.common.build);
     if (ho.dataDir.empty()) {
-        scratch.emplace();
+        scratch.emplace("playthrough");  // earlier progress on this machine must not skip levels
         ho.dataDir = scratch->path;
     }
     ho.seed = o.seed;

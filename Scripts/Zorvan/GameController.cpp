@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "Scripts/Zorvan/AudioController.h"
+#include "Scripts/Zorvan/LoadingSceneStartup.h"
 #include "Scripts/Zorvan/PlayerController.h"
 #include "Scripts/Zorvan/Portal.h"
 #include "Scripts/Zorvan/PortalHolderInstance.h"
@@ -53,7 +54,8 @@ void GameController::Awake() {
     if (SceneManager::GetActiveScene().buildIndex != 0) {
         PrepareForLevel();
     } else {
-        Debug::Log("Loading " + SceneLoader::NameOfPath(SceneUtility::GetScenePathByBuildIndex(sceneIndex)) +
+        // Names the level the loading scene will really open, also for a stored index of no level.
+        Debug::Log("Loading " + SceneLoader::NameOfPath(SceneUtility::GetScenePathByBuildIndex(LoadingSceneStartup::LevelToOpen(sceneIndex))) +
                    "; This was loading scene.");
     }
 }

@@ -10,14 +10,17 @@ using namespace engine;
 
 namespace zorvan {
 
+int LoadingSceneStartup::LevelToOpen(int storedIndex) {
+    return storedIndex >= 1 && storedIndex < SceneManager::sceneCountInBuildSettings() ? storedIndex : 1;
+}
+
 void LoadingSceneStartup::Start() {
     if (intro) intro->SetActive(false);
-    int index = GameController::sceneIndex;
-    const int count = SceneManager::sceneCountInBuildSettings();
-    if (index < 1 || index >= count) {
-        // A stored index from an older, longer build list: start from the first level rather than hang here.
-        Debug::LogWarning("Saved scene index " + std::to_string(index) + " is not a level of this build; opening level 1");
-        index = 1;
+    const int index = LevelToOpen(GameController::sceneIndex);
+    if (index != GameController::sceneIndex) {
+        // Start from the first level rather than hang here.
+        Debug::LogWarning("Saved scene index " + std::to_string(GameController::sceneIndex) +
+                          " is not a level of this build; opening level 1");
     }
     load_ = SceneManager::LoadSceneAsync(index);
     load_->allowSceneActivation = false;

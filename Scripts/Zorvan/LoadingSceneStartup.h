@@ -23,6 +23,10 @@ public:
     void Start() override;
     static void Register();
 
+    // The level a start opens for a stored scene index: that level, or the first level when the
+    // index names no level of this build (an older, longer build list).
+    static int LevelToOpen(int storedIndex);
+
 private:
     engine::Routine ShowIntro();
     std::shared_ptr<engine::AsyncOperation> load_;

@@ -176,5 +176,21 @@ TEST(Progress, LoadingSceneOpensTheSavedLevelAfterTheIntro) {
     EXPECT_EQ(f.Analytics(), (std::vector<std::string>{"start level0008"}));
 }
 
+// A stored index that names no level of this build (an older, longer build list, a damaged store)
+// opens the first level, and the loading line names the level that really opens.
+TEST(Progress, AStoredIndexOutsideTheBuildOpensTheFirstLevelAndTheLogSaysSo) {
+    for (int stored : {99, 4, 0, -3}) {
+        SCOPED_TRACE(stored);
+        FlowWorld f;
+        Seed(f, 5, stored);
+        ASSERT_TRUE(f.w.Load("Scenes/Loading.json"));
+        EXPECT_TRUE(f.w.log.Contains("Loading LevelA; This was loading scene."));
+        EXPECT_FALSE(f.w.log.Contains("Loading ; ")) << "the loading line names no scene";
+        EXPECT_FALSE(f.w.log.Contains("Loading Loading; ")) << "the loading line names the loading scene";
+        f.w.Seconds(4.2);
+        EXPECT_EQ(f.ActiveName(), "LevelA");
+    }
+}
+
 }  // namespace
 }  // namespace zorvan::test::flow

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/PrefsStore.h"
 #include "tests/support/engine/TestWorld.h"
 #include "tests/support/engine/ZorvanProcess.h"
 
@@ -126,6 +128,51 @@ TEST(ShippedLevels, ASolutionThatLosesFailsTheRun) {
     EXPECT_NE(r.output.find("level 1 Tutorial: lost: Player was defeated"), std::string::npos) << r.output;
 }
 
+// Game times of the log lines ("[   12.345] text") that contain `text`.
+std::vector<double> LogTimes(const std::string& output, const std::string& text) {
+    std::vector<double> out;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(text) != std::string::npos && line.size() > 11 && line[0] == '[') out.push_back(std::stod(line.substr(1, 10)));
+    return out;
+}
+
+// Without --data a run keeps its progress in a store of its own: the player's real progress (here
+// the default store, named by the environment) is never touched.
+TEST(ShippedLevels, ARunWithoutDataLeavesThePlayersProgressAlone) {
+    zorvan::test::TempDir home;
+    const std::string assets = std::string(ZORVAN_SOURCE_DIR) + "/Assets";
+    {
+        zorvan::test::TestWorld w(assets, 1, home.path());
+        engine::PlayerPrefs::SetInt("LevelCounter", 4);
+        engine::PlayerPrefs::SetInt("SceneIndex", 4);
+        engine::PlayerPrefs::Save();
+    }
+    ::setenv("ZORVAN_DATA_DIR", home.path().c_str(), 1);
+    auto r = zorvan::test::RunZorvan({"run", "--assets", assets, "--scene", "Gate", "--seconds", "1"});
+    ::unsetenv("ZORVAN_DATA_DIR");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("level counter and index saved"), std::string::npos) << "the run saved at its end\n" << r.out;
+    zorvan::test::TestWorld after(assets, 1, home.path());
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("SceneIndex", 1), 4) << "the run moved the player's saved level";
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("LevelCounter", 1), 4);
+}
+
+// A named level opens through the loading scene, which says so, and the input starts when the
+// level opens: a solution replayed with --scene wins and saves the next level.
+TEST(ShippedLevels, ARunOfANamedLevelOpensItThroughTheLoadingScene) {
+    ProcessRun gate = RunShipped({"--scene", "Gate", "--seconds", "1"});
+    EXPECT_EQ(gate.status, 0) << gate.output;
+    EXPECT_NE(gate.output.find("Loading Gate; This was loading scene."), std::string::npos) << gate.output;
+    EXPECT_EQ(gate.output.find("Loading Tutorial"), std::string::npos) << gate.output;
+
+    ProcessRun crate = RunShipped({"--scene", "Crate", "--seconds", "12", "--input", std::string(ZORVAN_SOURCE_DIR) + "/Assets/Solutions/Crate.solution.txt"});
+    EXPECT_EQ(crate.status, 0) << crate.output;
+    EXPECT_NE(crate.output.find("Loading Crate; This was loading scene."), std::string::npos) << crate.output;
+    // Counter 7 won becomes 8, and the next level (build index 8) is saved.
+    EXPECT_FALSE(LogTimes(crate.output, "level counter and index saved : 8 8").empty()) << "the solution did not win\n" << crate.output;
+}
+
 // A scripted pause saves as the device's would, and a scripted quit saves and ends the run early;
 // the position trace (a module of its own) must not change that.
 TEST(ShippedLevels, ScriptedPauseAndQuitReachTheGame) {
@@ -138,12 +185,13 @@ TEST(ShippedLevels, ScriptedPauseAndQuitReachTheGame) {
         if (traced) args.insert(args.end(), {"--trace", "Hero"});
         ProcessRun r = RunShipped(args);
         EXPECT_EQ(r.status, 0) << r.output;
-        EXPECT_NE(r.output.find("[    1.000] level counter and index saved : 1 1"), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find("[    2.000] level counter and index saved : 1 1"), std::string::npos) << r.output;
+        // The input starts when the level opens, after the loading scene's intro: the pause's save
+        // and the quit's come one second apart.
+        const std::vector<double> saves = LogTimes(r.output, "level counter and index saved : 1 1");
         // A run that went on to its 5 s would save once more as it ends.
-        size_t saves = 0;
-        for (size_t at = r.output.find("index saved"); at != std::string::npos; at = r.output.find("index saved", at + 1)) ++saves;
-        EXPECT_EQ(saves, 2u) << r.output;
+        ASSERT_EQ(saves.size(), 2u) << r.output;
+        EXPECT_GT(saves[0], 4.0) << r.output;
+        EXPECT_NEAR(saves[1] - saves[0], 1.0, 1e-6) << r.output;
         EXPECT_EQ(r.output.find("trace Hero") != std::string::npos, traced) << r.output;
     }
 }
