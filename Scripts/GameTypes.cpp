@@ -17,7 +17,9 @@
 #include "Scripts/PuppetLocomotion.h"
 #include "Scripts/RunnerLevel.h"
 #include "Scripts/RunnerLoadingStartup.h"
+#include "Scripts/RunnerFinishLine.h"
 #include "Scripts/RunnerPickup.h"
+#include "Scripts/SplinePlatformTrigger.h"
 #include "Scripts/Shield.h"
 #include "Scripts/Zorvan/AudioController.h"
 #include "Scripts/Zorvan/DestroyOnTouch.h"
@@ -96,6 +98,8 @@ void RegisterGameTypes() {
     RunnerLoadingStartup::Register();
     RunnerLevel::Register();
     RunnerPickup::Register();
+    RunnerFinishLine::Register();
+    SplinePlatformTrigger::Register();
 
     // What the game checks in every scene and template it reads.
     engine::RegisterSceneValidator("level UI", Zorvan_UIController::ValidateScene);

@@ -46,6 +46,7 @@ Image* GameplayUI::GravityBar() { return inst ? inst->_gravityBar.get() : nullpt
 void GameplayUI::Awake() {
     if (!inst) {
         inst = this;
+        canvas->worldCamera = Camera::main();
     } else {
         Destroy(gameObject());
     }
@@ -62,7 +63,7 @@ void GameplayUI::ShowWorldText(std::string _text, Transform* _target, bool _need
     if (world->GetCurrentAnimatorStateInfo(0).IsName("Play")) return;
     worldText->text = _text;
     const Vector2 local = CanvasPointOver(_target);
-    worldTxtRect->anchoredPosition = Vector2(local.x, _needOffset ? local.y + 60.0f : local.y);
+    worldTxtRect->set_localPoint(Vector2(local.x, _needOffset ? local.y + 60.0f : local.y));
     if (_text == "K.O.") worldText->color = Color(1, 0, 0, 1);
     world->Play("Play");
 }
@@ -74,7 +75,7 @@ void GameplayUI::OnShowWorldText_Quick(std::string _text, Transform* _target) {
 void GameplayUI::ShowWorldText_Quick(std::string _text, Transform* _target) {
     Text* quick = listOfQuickTexts.at(static_cast<size_t>(currentQuickTextIndex)).operator->();
     const Vector2 local = CanvasPointOver(_target);
-    quick->rectTransform()->anchoredPosition = local;
+    quick->rectTransform()->set_localPoint(local);
     quick->text = _text;
     if (Transform* parent = quick->transform()->parent()) parent->gameObject()->SetActive(true);
     currentQuickTextIndex += 1;
@@ -167,15 +168,15 @@ Routine GameplayUI::WinProcess(int _score, float _multiplier, int _totalScore, i
 }
 
 Vector2 GameplayUI::CanvasPointOver(Transform* target) const {
-    Camera* cam = Camera::main();
+    Camera* cam = canvas->worldCamera.get();
     if (!cam) {
-        Debug::LogError("GameplayUI on \"" + gameObject()->name + "\": no main camera to place a text over \"" + target->gameObject()->name + "\"");
+        Debug::LogError("GameplayUI on \"" + gameObject()->name + "\": the canvas has no camera to place a text over \"" + target->gameObject()->name + "\"");
         return Vector2::zero;
     }
     const Vector3 screen = cam->WorldToScreenPoint(target->position());
-    const Vector2 size(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
-    const float scale = canvas->scaleFactor();
-    return Vector2((screen.x - size.x * 0.5f) / scale, (screen.y - size.y * 0.5f) / scale);
+    Vector2 local;
+    if (auto* rect = canvas->GetComponent<RectTransform>()) rect->ScreenPointToLocalPoint(Vector2(screen.x, screen.y), cam, &local);
+    return local;
 }
 
 void GameplayUI::PlayDefendLevel() {}

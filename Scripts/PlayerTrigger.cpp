@@ -129,7 +129,8 @@ void PlayerTrigger::ManageCamera(CameraType _type) {
     if (_type == _activeCamType) return;
     _activeCamType = _type;
     if (_type == CameraType::Die) return;
-    cameraAnimatorCtrl->Play(CameraStateName(_type));
+    // Without a camera rig (a content fault the set-up reported) there is no state to play.
+    if (cameraAnimatorCtrl) cameraAnimatorCtrl->Play(CameraStateName(_type));
 }
 
 // ---- energy and score ----

@@ -6,7 +6,9 @@
 
 namespace engine {
 class Animator;
+class FloatingJoystick;
 class GameObject;
+class OrbitCameraController;
 class Rigidbody;
 class Spline;
 class SplineFollower;
@@ -21,7 +23,9 @@ class GravityCharge;
 // camera, tracks the ground, lands jumps and switches onto spline paths.
 class PuppetLocomotion : public engine::Behaviour {
 public:
+    engine::Ref<engine::OrbitCameraController> cameraController;
     engine::Ref<GravityCharge> gravCharge;
+    engine::Ref<engine::FloatingJoystick> stick;
     engine::Ref<engine::Transform> playerModel;
     float accelerationTime = 0.2f;
     float turnTime = 0.2f;
@@ -56,6 +60,14 @@ public:
     void OnDie();
     void SetGrounded(bool _isTrue);
     void AutoMove();
+    engine::Vector3 GetInputVectorJoystick() const;
+    void UpdateAnimator();
+    void Rotate();
+    bool CheckSurfaceBelow() const;
+
+    void Start() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
 
     static void Register();
 
@@ -63,6 +75,9 @@ private:
     // The speed and timed entries refuse a missing spline, a second ride, an empty charge and a dead hero.
     bool CanEnterSpline(engine::Spline* _splineComp) const;
     void SetHeroPuppetKinematic();
+    void LandJump();
+    bool warnedNoStick_ = false;
+    bool warnedNoCamera_ = false;
 };
 
 }  // namespace zorvan

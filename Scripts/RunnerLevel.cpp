@@ -67,6 +67,11 @@ void RunnerLevel::Win(float multiplier, int multiplierIndex) {
 
 void RunnerLevel::Retry() { SceneManager::LoadScene(SceneManager::GetActiveScene().buildIndex); }
 
+void RunnerLevel::ReviveHero() {
+    if (PlayerTrigger* hero = PlayerTrigger::instance.get()) hero->Revive();
+    if (GameplayUI* hud = GameplayUI::inst.get()) hud->ShowGameplay();
+}
+
 void RunnerLevel::NextLevel() {
     // The win saved the next level already; this only opens it.
     SceneManager::LoadScene(RunnerProgress::sceneIndex);
@@ -80,6 +85,7 @@ void RunnerLevel::Register() {
             .hidden("loseReason", &RunnerLevel::loseReason)
             .op("Retry", &RunnerLevel::Retry)
             .op("NextLevel", &RunnerLevel::NextLevel)
+            .op("ReviveHero", &RunnerLevel::ReviveHero)
             .statics([] { inst.reset(); });
     });
 }

@@ -33,6 +33,8 @@ public:
     // Buttons of the HUD.
     void Retry();
     void NextLevel();
+    // The revive offer: the hero stands up and the gameplay panel is back.
+    void ReviveHero();
 
     void Awake() override;
     void Start() override;

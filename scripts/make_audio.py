@@ -164,6 +164,98 @@ def fail_sting(rng):
     return out
 
 
+def punch(rng):
+    n = seconds(0.22)
+    lp = Lowpass()
+    out = []
+    for i in range(n):
+        t = i / n
+        body = math.sin(2 * math.pi * (90 - 40 * t) * i / RATE) * (1 - t) ** 3
+        slap = lp(rng.uniform(-1, 1), 2500 * (1 - t) + 200) * (1 - t) ** 6
+        out.append(body * 0.9 + slap * 1.6)
+    return out
+
+
+def block(rng):
+    n = seconds(0.18)
+    out = []
+    for i in range(n):
+        t = i / n
+        ring = sum(math.sin(2 * math.pi * f * i / RATE) for f in (620, 1310, 2240)) / 3
+        out.append((ring * 0.7 + rng.uniform(-0.3, 0.3)) * (1 - t) ** 4)
+    return out
+
+
+def explosion(rng):
+    n = seconds(0.9)
+    lp = Lowpass()
+    out = []
+    for i in range(n):
+        t = i / n
+        rumble = lp(rng.uniform(-1, 1), 1800 * (1 - t) ** 2 + 60)
+        out.append(rumble * 3.0 * envelope(i, n, 0.01, 0.8))
+    return out
+
+
+def voice(rng):
+    n = seconds(0.35)
+    lp = Lowpass()
+    phase = 0.0
+    out = []
+    for i in range(n):
+        t = i / n
+        freq = 220 - 90 * t + 6 * math.sin(2 * math.pi * 30 * t)
+        phase += 2 * math.pi * freq / RATE
+        saw = 2 * ((phase / (2 * math.pi)) % 1.0) - 1
+        out.append(lp(saw, 1400 - 800 * t) * envelope(i, n, 0.08, 0.5))
+    return out
+
+
+def swing(rng):
+    n = seconds(0.3)
+    lo, hi = Lowpass(), Lowpass()
+    out = []
+    for i in range(n):
+        t = i / n
+        centre = 600 + 2200 * math.sin(math.pi * t)
+        out.append(band(lo, hi, rng.uniform(-1, 1), centre * 0.7, centre * 1.4) * 2.5 * math.sin(math.pi * t) ** 2)
+    return out
+
+
+def coin(rng):
+    out = [0.0] * seconds(0.35)
+    mix_at(out, [(0, bell(1320, 0.12, 0.8)), (seconds(0.07), bell(1760, 0.28, 1.0))])
+    return out
+
+
+def energy(rng):
+    n = seconds(0.45)
+    phase = 0.0
+    out = []
+    for i in range(n):
+        t = i / n
+        freq = 440 * 2 ** (1.5 * t)
+        phase += 2 * math.pi * freq / RATE
+        out.append((math.sin(phase) + 0.3 * math.sin(2 * phase)) * envelope(i, n, 0.05, 0.5))
+    return out
+
+
+def footstep(rng):
+    n = seconds(0.09)
+    lp = Lowpass()
+    return [lp(rng.uniform(-1, 1), 900) * (1 - i / n) ** 3 * 2.0 for i in range(n)]
+
+
+def footstep_special(rng):
+    n = seconds(0.16)
+    out = []
+    for i in range(n):
+        t = i / n
+        ring = math.sin(2 * math.pi * 880 * i / RATE) + 0.5 * math.sin(2 * math.pi * 1975 * i / RATE)
+        out.append((ring * 0.5 + rng.uniform(-0.4, 0.4)) * (1 - t) ** 3)
+    return out
+
+
 CLIPS = {
     "PortalWhoosh": portal_whoosh,
     "Shot": shot,
@@ -172,6 +264,15 @@ CLIPS = {
     "Click": click,
     "WinJingle": win_jingle,
     "FailSting": fail_sting,
+    "Punch": punch,
+    "Block": block,
+    "Explosion": explosion,
+    "HurtVoice": voice,
+    "Swing": swing,
+    "Coin": coin,
+    "Energy": energy,
+    "Footstep": footstep,
+    "FootstepSpecial": footstep_special,
 }
 
 

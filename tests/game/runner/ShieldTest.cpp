@@ -28,6 +28,7 @@ Shield* MakeShield(TestWorld& w) {
     anim->controller = "Animators/Shield.json";
     auto* trail = go->AddComponent<TrailRenderer>();
     trail->emitting = false;
+    w.Create("Bubble", go->transform());  // what the animation shows and hides
     auto* shield = go->AddComponent<Shield>();
     shield->anim = anim;
     shield->trail = trail;
