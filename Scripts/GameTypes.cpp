@@ -5,6 +5,7 @@
 #include "engine/scene/SceneReader.h"
 
 #include "Scripts/CamSwitchTrigger.h"
+#include "Scripts/CameraReferencesSetup.h"
 #include "Scripts/Features/AudioBoxBehavior.h"
 #include "Scripts/Features/FinishScore.h"
 #include "Scripts/Features/GravityCharge.h"
@@ -89,6 +90,7 @@ void RegisterGameTypes() {
     PuppetLocomotion::Register();
     PlayerTrigger::Register();
     CamSwitchTrigger::Register();
+    CameraReferencesSetup::Register();
     GameplayUI::Register();
     RevivePopupBehavior::Register();
     Footprint::Register();

@@ -20,6 +20,8 @@
 #include "engine/puppet/Puppet.h"
 #include "engine/puppet/PuppetBehaviour.h"
 #include "engine/view/Renderer.h"
+#include "engine/constraints/PositionConstraint.h"
+#include "engine/vcam/StateDrivenCamera.h"
 
 using namespace engine;
 
@@ -97,21 +99,36 @@ void PlayerTrigger::Awake() {
     }
     finishPos.x = startPos.x;
 
+    stateDrivenCam = FindObjectOfType<StateDrivenCamera>();
+    if (!stateDrivenCam) {
+        Debug::LogError("PlayerTrigger on \"" + gameObject()->name + "\": the level has no state-driven camera; the hero's set-up stops there");
+        return;
+    }
+    cameraAnimatorCtrl = stateDrivenCam->GetComponent<Animator>();
+
     initRot = transform()->rotation();
     initPos = transform()->position();
 
     hitGroup = gameObject()->AddComponent<HitEnforceGroup>();
-    Transform* spine = ownPupMaster->transform()->Find("character_Hips_W/Spine1");
-    if (!spine) {
-        // A ragdoll generated from the skeleton names its spine muscle plainly.
-        for (const PuppetMuscle& m : ownPupMaster->muscles)
-            if (m.name == "Spine" && m.body) spine = m.body->transform();
-    }
-    hitGroup->ownSpine = spine;
+    hitGroup->ownSpine = FindSpine();
     hitGroup->layers = LayerMask(9);
     hitGroup->unpin = 10000.0f;
 
     OnGetAllSkinnedMeshes();
+}
+
+Transform* PlayerTrigger::FindSpine() const {
+    if (!ownPupMaster) return nullptr;
+    if (Transform* spine = ownPupMaster->transform()->Find("character_Hips_W/Spine1")) return spine;
+    // A ragdoll generated from the skeleton names its spine muscle plainly.
+    for (const PuppetMuscle& m : ownPupMaster->muscles)
+        if (m.name == "Spine" && m.body) return m.body->transform();
+    return nullptr;
+}
+
+void PlayerTrigger::Start() {
+    // A generated ragdoll is built when its own object wakes, after this one.
+    if (hitGroup && !hitGroup->ownSpine) hitGroup->ownSpine = FindSpine();
 }
 
 void PlayerTrigger::OnGetAllSkinnedMeshes() {
@@ -128,7 +145,20 @@ void PlayerTrigger::OnManageCamera(CameraType _type) {
 void PlayerTrigger::ManageCamera(CameraType _type) {
     if (_type == _activeCamType) return;
     _activeCamType = _type;
-    if (_type == CameraType::Die) return;
+    auto target = [this](Transform* t) {
+        if (!stateDrivenCam) return;
+        stateDrivenCam->follow = t;
+        stateDrivenCam->lookAt = t;
+    };
+    switch (_type) {
+        case CameraType::Default:
+        case CameraType::GravitySurface:
+        case CameraType::Finish: target(CameraHint.get()); break;
+        case CameraType::RollerCoaster:
+        case CameraType::RunDown: target(CameraRollerCoaster.get()); break;
+        case CameraType::Die: target(nullptr); return;
+        default: break;
+    }
     // Without a camera rig (a content fault the set-up reported) there is no state to play.
     if (cameraAnimatorCtrl) cameraAnimatorCtrl->Play(CameraStateName(_type));
 }
@@ -197,6 +227,9 @@ void PlayerTrigger::Die(Vector3 _pos, bool _addForce, HapticFeedbackType _haptic
     if (Random::Range(0, 3) == 2 && AudioBoxBehavior::inst) AudioBoxBehavior::inst->PlayDamageVoiceSFX();
     if (_hapticFeedback != HapticFeedbackType::None) GameLogic::OnHapticFeedback(_hapticFeedback);
     GameplayUI::inst->Invoke("ShowKO", 1.0f);
+    // The camera target stays where the hero fell.
+    if (CameraHint)
+        if (auto* follow = CameraHint->GetComponent<PositionConstraint>()) follow->set_enabled(false);
 }
 
 void PlayerTrigger::OnDisableSpeedParticle() { ParticleSpeed->SetActive(false); }
@@ -316,6 +349,7 @@ void PlayerTrigger::Register() {
             .field("hitFX", &PlayerTrigger::hitFX)
             .field("shield", &PlayerTrigger::shield)
             .hidden("cameraAnimatorCtrl", &PlayerTrigger::cameraAnimatorCtrl)
+            .hidden("stateDrivenCam", &PlayerTrigger::stateDrivenCam)
             .hidden("finishLine", &PlayerTrigger::finishLine)
             .hidden("allPuppets", &PlayerTrigger::allPuppets)
             .hidden("isFinished", &PlayerTrigger::isFinished)

@@ -18,6 +18,7 @@ class Puppet;
 class PuppetBehaviour;
 class Rigidbody;
 class SkinnedMeshRenderer;
+class StateDrivenCamera;
 class Transform;
 }  // namespace engine
 
@@ -42,6 +43,7 @@ public:
     engine::Ref<engine::ParticleSystem> hitFX;
     engine::Ref<Shield> shield;
     engine::Ref<engine::Animator> cameraAnimatorCtrl;
+    engine::Ref<engine::StateDrivenCamera> stateDrivenCam;
     engine::Ref<engine::Transform> finishLine;
     std::vector<engine::Ref<engine::Puppet>> allPuppets;
     static engine::Ref<PlayerTrigger> instance;
@@ -125,6 +127,7 @@ public:
     void DisableRgbdAndColl();
 
     void Awake() override;
+    void Start() override;
     void FixedUpdate() override;
     void Update() override;
     void OnTriggerEnter(engine::Collider* other) override;
@@ -134,6 +137,7 @@ public:
 
 private:
     void ApplyBlink();
+    engine::Transform* FindSpine() const;
     void UpdateProgress();
     bool warnedNoHud_ = false;
 };
