@@ -18,6 +18,7 @@
 #include "Scripts/PuppetLocomotion.h"
 #include "Scripts/RunnerLevel.h"
 #include "Scripts/RunnerLoadingStartup.h"
+#include "Scripts/RunnerChecks.h"
 #include "Scripts/RunnerFinishLine.h"
 #include "Scripts/RunnerPickup.h"
 #include "Scripts/SplinePlatformTrigger.h"
@@ -105,6 +106,7 @@ void RegisterGameTypes() {
 
     // What the game checks in every scene and template it reads.
     engine::RegisterSceneValidator("level UI", Zorvan_UIController::ValidateScene);
+    engine::RegisterSceneValidator("runner level", ValidateRunnerLevel);
 
     // The debug overlay shows the level's state without the engine knowing the game.
     engine::SetStatusProvider(GameStatusLine);

@@ -1,0 +1,185 @@
+// The runner's levels, played through the real executable with --build runner from the runner's
+// loading scene: each solution wins, each losing input loses for its reason, progress goes to the
+// runner's own keys, and `zorvan check` names what a runner level is missing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/PrefsStore.h"
+#include "tests/support/engine/TestWorld.h"
+#include "tests/support/engine/ZorvanProcess.h"
+
+namespace {
+
+struct Outcome {
+    std::string level;
+    std::string whenSolved;
+    std::string whenLost;
+};
+
+const std::vector<Outcome>& Expected() {
+    static const std::vector<Outcome> table = {
+        {"Meadow", "won", "lost: The hero fell off the track"},
+        {"Bend", "won", "lost: The hero fell off the track"},
+        {"Rail", "won", "lost: The hero ran out of energy"},
+        {"Canyon", "won", "lost: The hero ran out of energy"},
+    };
+    return table;
+}
+
+const std::string kAssets = std::string(ZORVAN_SOURCE_DIR) + "/Assets";
+
+struct Run {
+    int status = -1;
+    std::string output;
+};
+
+Run Zorvan(const std::string& assets, const std::string& data, std::vector<std::string> args) {
+    std::vector<std::string> all = {args.front(), "--assets", assets, "--data", data};
+    all.insert(all.end(), args.begin() + 1, args.end());
+    auto r = zorvan::test::RunZorvan(all);
+    return {r.exitCode, r.out + r.err};
+}
+
+std::map<std::string, std::string> LevelLines(const std::string& output) {
+    std::map<std::string, std::string> out;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("level ", 0) != 0) continue;
+        auto colon = line.find(": ");
+        auto nameStart = line.find(' ', 6);
+        if (colon == std::string::npos || nameStart == std::string::npos) continue;
+        out[line.substr(nameStart + 1, colon - nameStart - 1)] = line.substr(colon + 2);
+    }
+    return out;
+}
+
+TEST(RunnerLevels, EveryLevelInTheRunnerBuildListHasAnExpectedOutcome) {
+    std::ifstream in(kAssets + "/build.runner.json");
+    nlohmann::json j = nlohmann::json::parse(in);
+    std::vector<std::string> listed, named;
+    for (size_t i = 1; i < j["scenes"].size(); ++i) {
+        std::string p = j["scenes"][i];
+        listed.push_back(p.substr(p.rfind('/') + 1, p.rfind('.') - p.rfind('/') - 1));
+    }
+    for (auto& e : Expected()) named.push_back(e.level);
+    EXPECT_EQ(listed, named);
+    EXPECT_EQ(j["scenes"][0], "Scenes/Runner/Loading.json") << "the runner has its own loading scene";
+}
+
+TEST(RunnerLevels, SolutionsWinEveryLevelInOrderAndKeepProgressUnderTheRunnersKeys) {
+    zorvan::test::TempDir data;
+    Run r = Zorvan(kAssets, data.path(), {"run", "--playthrough", "--build", "runner", "--inputs", "solution", "--quiet"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto lines = LevelLines(r.output);
+    for (auto& e : Expected()) EXPECT_EQ(lines[e.level], e.whenSolved) << e.level << "\n" << r.output;
+    EXPECT_NE(r.output.find("level 1 Meadow: won"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("level 4 Canyon: won"), std::string::npos) << r.output;
+
+    zorvan::test::TestWorld store(kAssets, 1, data.path());
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("RunnerLevelCounter", -1), 5);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("RunnerSceneIndex", -1), 1) << "after the last level, the first again";
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("LevelCounter")) << "the puzzle's progress is not the runner's";
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("SceneIndex"));
+}
+
+TEST(RunnerLevels, LosingInputsLoseEveryLevelForItsReason) {
+    zorvan::test::TempDir data;
+    Run r = Zorvan(kAssets, data.path(), {"run", "--playthrough", "--build", "runner", "--inputs", "losing", "--quiet"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto lines = LevelLines(r.output);
+    for (auto& e : Expected()) EXPECT_EQ(lines[e.level], e.whenLost) << e.level << "\n" << r.output;
+}
+
+TEST(RunnerLevels, APlaythroughIsTheSameRunTwice) {
+    zorvan::test::TempDir a, b;
+    Run first = Zorvan(kAssets, a.path(), {"run", "--playthrough", "--build", "runner", "--inputs", "solution", "--levels", "2"});
+    Run second = Zorvan(kAssets, b.path(), {"run", "--playthrough", "--build", "runner", "--inputs", "solution", "--levels", "2"});
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_EQ(first.output, second.output);
+}
+
+TEST(RunnerLevels, FromStartsAtALevelAsIfItWereSaved) {
+    zorvan::test::TempDir data;
+    Run r = Zorvan(kAssets, data.path(), {"run", "--playthrough", "--build", "runner", "--inputs", "solution", "--from", "Rail", "--levels", "1", "--quiet"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("level 3 Rail: won"), std::string::npos) << r.output;
+}
+
+TEST(RunnerLevels, AnUnknownBuildListIsNamed) {
+    zorvan::test::TempDir data;
+    Run r = Zorvan(kAssets, data.path(), {"run", "--build", "sprint", "--seconds", "1"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find("build.sprint.json"), std::string::npos) << r.output;
+}
+
+// A copy of the shipped assets with one runner scene changed by `edit`.
+std::unique_ptr<zorvan::test::TempDir> AssetsWithMeadow(const std::function<void(nlohmann::json&)>& edit) {
+    auto dir = std::make_unique<zorvan::test::TempDir>();
+    std::filesystem::copy(kAssets, dir->path(), std::filesystem::copy_options::recursive);
+    const std::string path = dir->path() + "/Scenes/Runner/Meadow.json";
+    nlohmann::json scene = nlohmann::json::parse(std::ifstream(path));
+    edit(scene);
+    std::ofstream(path) << scene.dump(2);
+    return dir;
+}
+
+void DropObject(nlohmann::json& scene, const std::string& name) {
+    auto& objs = scene["objects"];
+    for (size_t i = 0; i < objs.size(); ++i)
+        if (objs[i].value("name", "") == name) {
+            objs.erase(i);
+            return;
+        }
+    FAIL() << "no object " << name;
+}
+
+TEST(RunnerLevels, CheckNamesTheFileAndPathOfALevelWithoutItsHudOrJoystick) {
+    struct Case {
+        const char* what;
+        std::function<void(nlohmann::json&)> edit;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"no HUD", [](nlohmann::json& s) { DropObject(s, "GameplayUI"); },
+         {"Scenes/Runner/Meadow.json", "needs a GameplayUI", "needs a FloatingJoystick"}},
+        {"no camera rig", [](nlohmann::json& s) { DropObject(s, "CameraRig"); },
+         {"Scenes/Runner/Meadow.json", "needs a StateDrivenCamera"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto assets = AssetsWithMeadow(c.edit);
+        zorvan::test::TempDir data;
+        Run r = Zorvan(assets->path(), data.path(), {"check", "--build", "runner"});
+        EXPECT_NE(r.status, 0) << r.output;
+        for (const std::string& e : c.expected) EXPECT_NE(r.output.find(e), std::string::npos) << e << "\n" << r.output;
+    }
+}
+
+TEST(RunnerLevels, ALevelWithoutItsHudOrJoystickStillRunsWithOneLineEach) {
+    auto assets = AssetsWithMeadow([](nlohmann::json& s) { DropObject(s, "GameplayUI"); });
+    zorvan::test::TempDir data;
+    zorvan::test::TempDir inputs;
+    inputs.Write("steer.txt", "0.5 down 270 300\n0.7 move 300 300\n3.0 up\n");
+    Run r = Zorvan(assets->path(), data.path(),
+                   {"run", "--build", "runner", "--scene", "Meadow", "--seconds", "14", "--input", inputs.File("steer.txt")});
+    EXPECT_EQ(r.output.find("Segmentation"), std::string::npos) << r.output;
+    auto count = [&](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = r.output.find(text); at != std::string::npos; at = r.output.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("the level has no GameplayUI"), 1u) << r.output;
+    EXPECT_EQ(count("the level has no FloatingJoystick"), 1u) << r.output;
+    EXPECT_EQ(count("gravity bar"), 1u) << r.output;
+    EXPECT_NE(r.output.find("Finish line crossed"), std::string::npos) << "the hero ran the level unsteered\n" << r.output;
+}
+
+}  // namespace
