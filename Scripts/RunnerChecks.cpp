@@ -8,7 +8,11 @@
 #include "Scripts/GameplayUI.h"
 #include "Scripts/PlayerTrigger.h"
 #include "engine/core/GameObject.h"
+#include "engine/animation/Animator.h"
 #include "engine/scene/SceneReader.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/FloatingJoystick.h"
 #include "engine/vcam/StateDrivenCamera.h"
 
@@ -49,7 +53,8 @@ void ValidateRunnerLevel(SceneCheckContext& ctx) {
     if (!ctx.thorough || !ctx.wholeScene) return;
     const std::vector<PlayerTrigger*> heroes = All<PlayerTrigger>(ctx);
     if (heroes.empty()) return;  // not a runner level
-    const GameObject* hero = heroes.front()->gameObject();
+    // Reported at the placement of the hero in the level file, where the level is missing a part.
+    const GameObject* hero = heroes.front()->transform()->root()->gameObject();
     const std::vector<GameplayUI*> huds = All<GameplayUI>(ctx);
     if (huds.empty()) {
         ctx.errors.push_back(ctx.errorAt(hero, "a runner level needs a GameplayUI (the HUD) beside its hero"));

@@ -36,12 +36,12 @@ const std::vector<Outcome>& Expected() {
 
 const std::string kAssets = std::string(ZORVAN_SOURCE_DIR) + "/Assets";
 
-struct Run {
+struct ProcessRun {
     int status = -1;
     std::string output;
 };
 
-Run Zorvan(const std::string& assets, const std::string& data, std::vector<std::string> args) {
+ProcessRun Zorvan(const std::string& assets, const std::string& data, std::vector<std::string> args) {
     std::vector<std::string> all = {args.front(), "--assets", assets, "--data", data};
     all.insert(all.end(), args.begin() + 1, args.end());
     auto r = zorvan::test::RunZorvan(all);
@@ -76,7 +76,7 @@ TEST(RunnerLevels, EveryLevelInTheRunnerBuildListHasAnExpectedOutcome) {
 
 TEST(RunnerLevels, SolutionsWinEveryLevelInOrderAndKeepProgressUnderTheRunnersKeys) {
     zorvan::test::TempDir data;
-    Run r = Zorvan(kAssets, data.path(), {"run", "--playthrough", "--build", "runner", "--inputs", "solution", "--quiet"});
+    ProcessRun r = Zorvan(kAssets, data.path(), {"run", "--playthrough", "--build", "runner", "--inputs", "solution", "--quiet"});
     ASSERT_EQ(r.status, 0) << r.output;
     auto lines = LevelLines(r.output);
     for (auto& e : Expected()) EXPECT_EQ(lines[e.level], e.whenSolved) << e.level << "\n" << r.output;
@@ -92,7 +92,7 @@ TEST(RunnerLevels, SolutionsWinEveryLevelInOrderAndKeepProgressUnderTheRunnersKe
 
 TEST(RunnerLevels, LosingInputsLoseEveryLevelForItsReason) {
     zorvan::test::TempDir data;
-    Run r = Zorvan(kAssets, data.path(), {"run", "--playthrough", "--build", "runner", "--inputs", "losing", "--quiet"});
+    ProcessRun r = Zorvan(kAssets, data.path(), {"run", "--playthrough", "--build", "runner", "--inputs", "losing", "--quiet"});
     ASSERT_EQ(r.status, 0) << r.output;
     auto lines = LevelLines(r.output);
     for (auto& e : Expected()) EXPECT_EQ(lines[e.level], e.whenLost) << e.level << "\n" << r.output;
@@ -100,22 +100,22 @@ TEST(RunnerLevels, LosingInputsLoseEveryLevelForItsReason) {
 
 TEST(RunnerLevels, APlaythroughIsTheSameRunTwice) {
     zorvan::test::TempDir a, b;
-    Run first = Zorvan(kAssets, a.path(), {"run", "--playthrough", "--build", "runner", "--inputs", "solution", "--levels", "2"});
-    Run second = Zorvan(kAssets, b.path(), {"run", "--playthrough", "--build", "runner", "--inputs", "solution", "--levels", "2"});
+    ProcessRun first = Zorvan(kAssets, a.path(), {"run", "--playthrough", "--build", "runner", "--inputs", "solution", "--levels", "2"});
+    ProcessRun second = Zorvan(kAssets, b.path(), {"run", "--playthrough", "--build", "runner", "--inputs", "solution", "--levels", "2"});
     ASSERT_EQ(first.status, 0) << first.output;
     EXPECT_EQ(first.output, second.output);
 }
 
 TEST(RunnerLevels, FromStartsAtALevelAsIfItWereSaved) {
     zorvan::test::TempDir data;
-    Run r = Zorvan(kAssets, data.path(), {"run", "--playthrough", "--build", "runner", "--inputs", "solution", "--from", "Rail", "--levels", "1", "--quiet"});
+    ProcessRun r = Zorvan(kAssets, data.path(), {"run", "--playthrough", "--build", "runner", "--inputs", "solution", "--from", "Rail", "--levels", "1", "--quiet"});
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("level 3 Rail: won"), std::string::npos) << r.output;
 }
 
 TEST(RunnerLevels, AnUnknownBuildListIsNamed) {
     zorvan::test::TempDir data;
-    Run r = Zorvan(kAssets, data.path(), {"run", "--build", "sprint", "--seconds", "1"});
+    ProcessRun r = Zorvan(kAssets, data.path(), {"run", "--build", "sprint", "--seconds", "1"});
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find("build.sprint.json"), std::string::npos) << r.output;
 }
@@ -149,15 +149,15 @@ TEST(RunnerLevels, CheckNamesTheFileAndPathOfALevelWithoutItsHudOrJoystick) {
     };
     const std::vector<Case> cases = {
         {"no HUD", [](nlohmann::json& s) { DropObject(s, "GameplayUI"); },
-         {"Scenes/Runner/Meadow.json", "needs a GameplayUI", "needs a FloatingJoystick"}},
+         {"Scenes/Runner/Meadow.json: /objects/3: a runner level needs a GameplayUI", "needs a FloatingJoystick"}},
         {"no camera rig", [](nlohmann::json& s) { DropObject(s, "CameraRig"); },
-         {"Scenes/Runner/Meadow.json", "needs a StateDrivenCamera"}},
+         {"Scenes/Runner/Meadow.json: /objects/3: a runner level needs a StateDrivenCamera"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto assets = AssetsWithMeadow(c.edit);
         zorvan::test::TempDir data;
-        Run r = Zorvan(assets->path(), data.path(), {"check", "--build", "runner"});
+        ProcessRun r = Zorvan(assets->path(), data.path(), {"check", "--build", "runner"});
         EXPECT_NE(r.status, 0) << r.output;
         for (const std::string& e : c.expected) EXPECT_NE(r.output.find(e), std::string::npos) << e << "\n" << r.output;
     }
@@ -168,7 +168,7 @@ TEST(RunnerLevels, ALevelWithoutItsHudOrJoystickStillRunsWithOneLineEach) {
     zorvan::test::TempDir data;
     zorvan::test::TempDir inputs;
     inputs.Write("steer.txt", "0.5 down 270 300\n0.7 move 300 300\n3.0 up\n");
-    Run r = Zorvan(assets->path(), data.path(),
+    ProcessRun r = Zorvan(assets->path(), data.path(),
                    {"run", "--build", "runner", "--scene", "Meadow", "--seconds", "14", "--input", inputs.File("steer.txt")});
     EXPECT_EQ(r.output.find("Segmentation"), std::string::npos) << r.output;
     auto count = [&](const std::string& text) {
@@ -176,7 +176,7 @@ TEST(RunnerLevels, ALevelWithoutItsHudOrJoystickStillRunsWithOneLineEach) {
         for (size_t at = r.output.find(text); at != std::string::npos; at = r.output.find(text, at + 1)) ++n;
         return n;
     };
-    EXPECT_EQ(count("the level has no GameplayUI"), 1u) << r.output;
+    EXPECT_EQ(count("the progress bar is not shown"), 1u) << r.output;
     EXPECT_EQ(count("the level has no FloatingJoystick"), 1u) << r.output;
     EXPECT_EQ(count("gravity bar"), 1u) << r.output;
     EXPECT_NE(r.output.find("Finish line crossed"), std::string::npos) << "the hero ran the level unsteered\n" << r.output;

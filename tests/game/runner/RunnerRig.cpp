@@ -5,9 +5,13 @@
 #include "engine/fx/AudioSource.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/TrailRenderer.h"
+#include "engine/input/InputState.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/view/Camera.h"
+#include "engine/vcam/StateDrivenCamera.h"
+#include "engine/vcam/VirtualCamera.h"
 #include "engine/spline/SplineFollower.h"
 
 using namespace engine;
@@ -43,11 +47,26 @@ Rig MakeRig(TestWorld& w, RigOptions o) {
     camGo->set_tag("MainCamera");
     camGo->transform()->set_position({0, 3, -6});
     camGo->AddComponent<Camera>();
+    if (o.cameraRig) {
+        GameObject* rigGo = w.Create("CameraRig");
+        rigGo->SetActive(false);
+        auto* anim = rigGo->AddComponent<Animator>();
+        anim->controller = "Animators/RunnerCamera.json";
+        r.cameraRig = rigGo->AddComponent<StateDrivenCamera>();
+        for (const char* state : {"Default", "RollerCoaster", "RunDown", "GravitySurface", "Finish"}) {
+            GameObject* shot = w.Create(state, rigGo->transform());
+            auto* vcam = shot->AddComponent<VirtualCamera>();
+            r.cameraRig->states.push_back({state, vcam, -1.0f});
+        }
+        rigGo->SetActive(true);
+    }
     if (o.hud) {
         GameObject* canvasGo = w.Create("HUD");
         canvasGo->SetActive(false);
         canvasGo->AddComponent<RectTransform>();
         auto* canvas = canvasGo->AddComponent<Canvas>();
+        canvas->referenceResolution = Vector2(540, 960);
+        canvasGo->AddComponent<EventSystem>();
         Transform* c = canvasGo->transform();
         GameObject* bar = w.Create("GravityBar", c);
         bar->AddComponent<RectTransform>();
@@ -78,6 +97,24 @@ Rig MakeRig(TestWorld& w, RigOptions o) {
         r.hud->finish_score = Label(w, "Score", holder->transform());
         r.hud->finish_multiplier = Label(w, "Multiplier", holder->transform());
         r.hud->finish_anim = r.hud->winPopup->AddComponent<Animator>();
+        if (o.joystick) {
+            GameObject* area = w.Create("Joystick", c);
+            auto* areaRect = area->AddComponent<RectTransform>();
+            areaRect->anchorMin = Vector2(0, 0);
+            areaRect->anchorMax = Vector2(1, 1);
+            areaRect->sizeDelta = Vector2(0, 0);
+            area->AddComponent<Image>()->color = Color(1, 1, 1, 0);
+            GameObject* bg = w.Create("Background", area->transform());
+            auto* bgRect = bg->AddComponent<RectTransform>();
+            bgRect->sizeDelta = Vector2(150, 150);
+            GameObject* knob = w.Create("Handle", bg->transform());
+            auto* knobRect = knob->AddComponent<RectTransform>();
+            knobRect->sizeDelta = Vector2(60, 60);
+            r.stick = area->AddComponent<FloatingJoystick>();
+            r.stick->background = bgRect;
+            r.stick->handle = knobRect;
+            r.hud->joystick = area;
+        }
         canvasGo->SetActive(true);
     }
 
@@ -92,9 +129,14 @@ Rig MakeRig(TestWorld& w, RigOptions o) {
     GameObject* heroGo = w.Create("Hero");
     heroGo->SetActive(false);
     heroGo->transform()->set_position(o.heroAt);
+    heroGo->set_layer(9);  // off the ground layers, as the shipped hero
+    heroGo->set_tag("Player");
     auto* body = heroGo->AddComponent<Rigidbody>();
     body->set_isKinematic(true);
     auto* capsule = heroGo->AddComponent<CapsuleCollider>();
+    capsule->set_center({0, 0.9f, 0});
+    capsule->set_radius(0.3f);
+    capsule->set_height(1.8f);
     auto* anim = heroGo->AddComponent<Animator>();
     r.charge = heroGo->AddComponent<GravityCharge>();
     r.motion = heroGo->AddComponent<PuppetLocomotion>();
@@ -137,6 +179,26 @@ Rig MakeRig(TestWorld& w, RigOptions o) {
     heroGo->SetActive(true);
     w.Frames(1);
     return r;
+}
+
+namespace {
+const Vector2 kStickCentre{270, 480};
+}
+
+void HoldStick(TestWorld& w, Vector2 stick) {
+    auto* input = Runtime::current().module<InputState>();
+    if (!input->button(0)) {
+        input->QueuePointerDown(kStickCentre);
+        w.Frames(1);
+    }
+    input->QueuePointerMove(kStickCentre + stick * 75.0f);
+    w.Frames(1);
+}
+
+void ReleaseStick(TestWorld& w) {
+    auto* input = Runtime::current().module<InputState>();
+    input->QueuePointerUp(input->mousePosition());
+    w.Frames(1);
 }
 
 }  // namespace zorvan::test::runner

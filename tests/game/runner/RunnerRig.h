@@ -13,6 +13,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/puppet/Puppet.h"
 #include "engine/puppet/PuppetBehaviour.h"
+#include "engine/ui/FloatingJoystick.h"
+#include "engine/vcam/StateDrivenCamera.h"
 #include "engine/ui/Graphic.h"
 #include "engine/view/Renderer.h"
 #include "engine/spline/SplineFollower.h"
@@ -35,15 +37,24 @@ struct Rig {
     engine::SkinnedMeshRenderer* skin = nullptr;
     AudioBoxBehavior* audio = nullptr;
     engine::SplineFollower* follower = nullptr;
+    engine::FloatingJoystick* stick = nullptr;
+    engine::StateDrivenCamera* cameraRig = nullptr;
 };
 
 struct RigOptions {
     bool hud = true;
     bool hub = true;
+    bool joystick = true;
+    bool cameraRig = true;
     engine::Vector3 heroAt{0, 0, 0};
 };
 
 // Builds the scene and runs one frame, so every part has woken.
 Rig MakeRig(TestWorld& w, RigOptions o = {});
+
+// The rig's joystick is 150 px across on a 540 x 960 screen: a finger held `stick` * 75 px from
+// where it went down reads as `stick`. Presses at the screen's centre and holds there.
+void HoldStick(TestWorld& w, engine::Vector2 stick);
+void ReleaseStick(TestWorld& w);
 
 }  // namespace zorvan::test::runner
