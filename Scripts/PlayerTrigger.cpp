@@ -20,6 +20,7 @@
 #include "engine/puppet/Puppet.h"
 #include "engine/puppet/PuppetBehaviour.h"
 #include "engine/view/Renderer.h"
+#include "engine/ui/FloatingJoystick.h"
 #include "engine/constraints/PositionConstraint.h"
 #include "engine/vcam/StateDrivenCamera.h"
 
@@ -297,6 +298,7 @@ void PlayerTrigger::Revive() {
     anim->Play("Base");
     Invoke("ReenablePlayerPM", 0.0f);
     motion->set_enabled(true);
+    if (FloatingJoystick* stick = motion->stick.get()) stick->Release();
 }
 
 void PlayerTrigger::ReenablePlayerPM() {

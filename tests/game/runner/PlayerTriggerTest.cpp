@@ -224,7 +224,10 @@ TEST(PlayerTrigger, AReviveStandsThePuppetUpButTheHeroStaysDead) {
     Rig r = MakeRig(w);
     r.hero->Die(Vector3::zero, false, HapticFeedbackType::None);
     w.Seconds(0.5);
+    HoldStick(w, {1, 0});
+    ASSERT_TRUE(r.stick->isHeld());
     r.hero->Revive();
+    EXPECT_FALSE(r.stick->isHeld()) << "the joystick is let go as if the finger were lifted";
     EXPECT_EQ(r.puppet->state(), PuppetState::Alive);
     EXPECT_EQ(r.balance->state(), PuppetBehaviourState::Puppet);
     EXPECT_EQ(r.puppet->mode, PuppetMode::Disabled);
