@@ -87,10 +87,12 @@ void EnsureDisplay() {
 
 const std::string& DisplayDescription() { return g_description; }
 
-std::unique_ptr<gl::OffscreenSession> OpenSession(const std::string& assetsDir, int width, int height, std::string& why) {
+std::unique_ptr<gl::OffscreenSession> OpenSession(const std::string& assetsDir, int width, int height, std::string& why,
+                                                  const std::string& buildList) {
     EnsureDisplay();
     gl::SessionOptions o;
     o.assetsDir = assetsDir;
+    o.buildList = buildList;
     o.width = width;
     o.height = height;
     auto s = gl::OffscreenSession::Open(o, why);

@@ -20,8 +20,9 @@ void EnsureDisplay();
 const std::string& DisplayDescription();
 
 // An offscreen session over an assets folder, or null with the reason (the test then skips).
+// `buildList` is the build list file inside the folder; empty: "build.json".
 std::unique_ptr<engine::gl::OffscreenSession> OpenSession(const std::string& assetsDir, int width, int height,
-                                                          std::string& why);
+                                                          std::string& why, const std::string& buildList = "");
 
 // ---- reading pictures ----
 
