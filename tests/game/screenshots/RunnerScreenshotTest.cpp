@@ -29,7 +29,8 @@ struct RunShot {
     std::string why;
 };
 
-// Meadow, run straight with the finger held where it went down, until both orbs are taken.
+// Meadow, run straight with the finger held where it went down (off to the side, clear of the
+// hero), until both orbs are taken.
 RunShot OpenMeadowMidRun() {
     RunShot t;
     zorvan::RegisterGameTypes();
@@ -41,7 +42,7 @@ RunShot OpenMeadowMidRun() {
     }
     auto& input = *t.session->runtime().module<InputState>();
     t.session->Advance(0.5);
-    input.QueuePointerDown({270, 300});
+    input.QueuePointerDown({420, 220});
     t.session->Advance(9.0);
     return t;
 }
@@ -66,7 +67,7 @@ TEST(RunnerScreenshot, TheHeroTheJoystickAndTheBarsShow) {
 
     auto& input = *t.session->runtime().module<InputState>();
     const auto handle = Within("Handle", 0.5f, 0.5f);
-    input.QueuePointerUp({270, 300});
+    input.QueuePointerUp({420, 220});
     t.session->AdvanceFrames(2);
     const gl::Picture after = t.session->Capture();
     EXPECT_NE(Dominant(after, *handle).dominant, Hue::White) << "the joystick hides when the finger is lifted";
