@@ -9,6 +9,7 @@
 #include "engine/physics/internal/PhysicsBullet.h"
 #include "engine/physics/internal/PhysicsInternal.h"
 #include "engine/physics/internal/PhysicsWorld.h"
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
@@ -34,29 +35,106 @@ C* Find(ObjectId id) {
     return dynamic_cast<C*>(detail::FindObject(id));
 }
 
+// What a moving collider's sweep may report: triggers it crosses (or, for a trigger, anything it
+// crosses), never its own body, and only pairs the rules let touch. Everything that can be decided
+// from the broadphase entry is decided before a shape test is made.
 struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
-    SweepCallback(const CollisionRules& r, const ColliderHandle* self, const BodyHandle* body) : rules(r), self(self), body(body) {}
+    SweepCallback(const CollisionRules& r, const ColliderHandle* self, const BodyHandle* body)
+        : rules(r), self(self), body(body), selfLayer(self->go->layer()) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return Candidate(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+
+    bool Candidate(const btCollisionObject* o) const {
         const int tag = o->getUserIndex();
         if (tag == kProxyNone || BodyOfObject(o) == body) return false;
-        if (self->isTriggerNow) return true;
-        return tag == kProxyCollider && static_cast<const ColliderHandle*>(o->getUserPointer())->isTriggerNow;
+        if (tag == kProxyBody && static_cast<const BodyHandle*>(o->getUserPointer())->solids.empty()) return false;  // placeholder
+        if (!self->isTriggerNow && !(tag == kProxyCollider && static_cast<const ColliderHandle*>(o->getUserPointer())->isTriggerNow))
+            return false;
+        const int bits = o->getUserIndex2();
+        if (bits < 0) return true;  // several colliders: decided one by one
+        if ((bits & kFilterNoDetect) || !rules.LayersTouch(selfLayer, bits & 31)) return false;
+        return self->listens || !(bits & kFilterSilent);
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
         const int child = r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart == -1 ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderHandle* c = ColliderOf(r.m_hitCollisionObject, child);
-        if (c && c != self && (self->isTriggerNow || c->isTriggerNow) && rules.PairAllowed(self, c)) hits.push_back(c);
+        Hit(ColliderOf(r.m_hitCollisionObject, child));
         return m_closestHitFraction;  // every crossing counts, not only the first
+    }
+
+    void Hit(ColliderHandle* c) {
+        if (c && c != self && (self->isTriggerNow || c->isTriggerNow) && rules.PairAllowed(self, c)) hits.push_back(c);
     }
 
     const CollisionRules& rules;
     const ColliderHandle* self;
     const BodyHandle* body;
+    int selfLayer;
     std::vector<ColliderHandle*> hits;
 };
+
+struct CandidateList final : btBroadphaseAabbCallback {
+    explicit CandidateList(const SweepCallback& cb) : cb(cb) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (cb.Candidate(o)) found.push_back(o);
+        return true;
+    }
+    const SweepCallback& cb;
+    std::vector<btCollisionObject*> found;
+};
+
+// Bullet's convex cast stops within a millimetre of contact.
+constexpr float kSweepTolerance = 0.001f;
+
+// Whether a sphere moving along a straight line meets a convex shape: the path is a capsule, and
+// a distance test tells without the penetration depth the cast would work out when they overlap.
+bool CapsuleMeets(const btCapsuleShape& path, const btTransform& pathPose, const btConvexShape* shape, const btTransform& pose) {
+    btGjkEpaSolver2::sResults r;
+    const btVector3 guess = pose.getOrigin() - pathPose.getOrigin();
+    if (!btGjkEpaSolver2::Distance(&path, pathPose, shape, pose, guess, r)) return true;  // the cores overlap
+    return r.distance - path.getRadius() - shape->getMargin() < kSweepTolerance;
+}
+
+// The sphere's sweep: broadphase candidates along the path, then one distance test each.
+void SweepSphere(btBroadphaseInterface& broadphase, const btSphereShape* sphere, const btTransform& from, const btTransform& to,
+                 SweepCallback& cb) {
+    const btVector3 a = from.getOrigin(), c = to.getOrigin();
+    const float r = sphere->getRadius();
+    btVector3 lo = a, hi = a;
+    lo.setMin(c);
+    hi.setMax(c);
+    const btVector3 pad(r + kSweepTolerance, r + kSweepTolerance, r + kSweepTolerance);
+    CandidateList list(cb);
+    broadphase.aabbTest(lo - pad, hi + pad, list);
+    if (list.found.empty()) return;
+    const btVector3 d = c - a;
+    const float length = d.length();
+    const btCapsuleShapeX path(r, length);
+    const btTransform pathPose(shortestArcQuat(btVector3(1, 0, 0), d / length), (a + c) * 0.5f);
+    for (btCollisionObject* o : list.found) {
+        const btCollisionShape* shape = o->getCollisionShape();
+        const btTransform& pose = o->getWorldTransform();
+        if (shape->isCompound()) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+                const btCollisionShape* child = compound->getChildShape(i);
+                const btTransform childPose = pose * compound->getChildTransform(i);
+                if (!child->isConvex()) {
+                    btCollisionWorld::objectQuerySingle(sphere, from, to, o, child, childPose, cb, 0.0f);
+                } else if (CapsuleMeets(path, pathPose, static_cast<const btConvexShape*>(child), childPose)) {
+                    cb.Hit(ColliderOf(o, i));
+                }
+            }
+        } else if (!shape->isConvex()) {
+            btCollisionWorld::objectQuerySingle(sphere, from, to, o, shape, pose, cb, 0.0f);
+        } else if (CapsuleMeets(path, pathPose, static_cast<const btConvexShape*>(shape), pose)) {
+            cb.Hit(ColliderOf(o, -1));
+        }
+    }
+}
 
 }  // namespace
 
@@ -156,6 +234,7 @@ void PhysicsWorld::FindSweepContacts(std::vector<Found>& out) {
     for (BodyHandle* b : bodies_) {
         if (!b->sweeping) continue;
         b->sweeping = false;
+        if (!b->owner->detectCollisions()) continue;  // nothing it meets may count
         const btTransform unshift(btQuaternion::getIdentity(), -b->com);
         auto sweep = [&](ColliderHandle* h) {
             if (!h->shape || !h->shape->isConvex()) return;
@@ -163,7 +242,11 @@ void PhysicsWorld::FindSweepContacts(std::vector<Found>& out) {
             const btTransform to = b->sweepTo * unshift * h->localPose;
             if ((to.getOrigin() - from.getOrigin()).length2() < 1e-10f) return;
             SweepCallback cb(rules_, h, b);
-            bt_->world->convexSweepTest(static_cast<const btConvexShape*>(h->shape.get()), from, to, cb, 0.0f);
+            if (h->shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+                SweepSphere(bt_->broadphase, static_cast<const btSphereShape*>(h->shape.get()), from, to, cb);
+            } else {
+                bt_->world->convexSweepTest(static_cast<const btConvexShape*>(h->shape.get()), from, to, cb, 0.0f);
+            }
             for (ColliderHandle* o : cb.hits) {
                 if (!h->listens && !o->listens) continue;
                 const ObjectId ih = h->id, io = o->id;

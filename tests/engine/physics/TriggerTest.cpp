@@ -52,6 +52,97 @@ TEST(PhysicsTrigger, CrossingGivesOneEnterAndOneExit) {
     }
 }
 
+// A fast trigger ball jumps clean over each target between two steps (0.8 units a step, never
+// overlapping it at a step's end), so only its sweep can meet it: the sweep must meet exactly the
+// shapes its path touches, of every kind, and never what the layer rules keep apart.
+struct SweepCase {
+    const char* name;
+    float pathY;   // the ball (radius 0.1) flies along +x at this height, z = 0
+    bool expectEnter;
+    const char* heard;  // the target collider's object the ball must hear
+};
+
+GameObject* SweepTarget(TestWorld& w, const std::string& kind) {
+    if (kind == "box") return Box(w, "Target", {0, 0, 0}, {0.05f, 2, 2}, true);  // top at y = 1
+    if (kind == "sphere") return Ball(w, "Target", {0, 0, 0}, 0.3f, true);
+    if (kind == "capsule") {
+        GameObject* go = w.Create("Target");
+        auto* c = go->AddComponent<CapsuleCollider>();
+        c->set_radius(0.2f);
+        c->set_height(2.0f);  // caps centred at y = +-0.8
+        c->set_isTrigger(true);
+        return go;
+    }
+    if (kind == "mesh") {
+        GameObject* go = w.Create("Target");
+        go->transform()->set_rotation(Quaternion::Euler(0, 90, 0));  // the unit quad across the path
+        auto* m = go->AddComponent<MeshCollider>();
+        m->primitive = "Quad";
+        m->set_isTrigger(true);
+        return go;
+    }
+    // A body of two thin solid slats one above the other: the ball names the one it crosses.
+    GameObject* go = w.Create("Slats");
+    Body(go, false, false);
+    for (float y : {0.5f, -0.5f}) {
+        GameObject* slat = w.Create(y > 0 ? "Upper" : "Lower");
+        slat->transform()->SetParent(go->transform(), false);
+        slat->transform()->set_localPosition({0, y, 0});
+        slat->AddComponent<BoxCollider>()->set_size({0.05f, 0.4f, 2});
+    }
+    return go;
+}
+
+TEST(PhysicsTrigger, AFastBallsSweepMeetsWhatItsPathTouches) {
+    const std::vector<std::pair<std::string, std::vector<SweepCase>>> targets = {
+        {"box", {{"through the middle", 0.0f, true, "Target"}, {"grazing the top edge", 1.08f, true, "Target"},
+                 {"just over the top", 1.12f, false, ""}}},
+        {"sphere", {{"overlapping the rim", 0.38f, true, "Target"}, {"just clear of it", 0.42f, false, ""}}},
+        {"capsule", {{"across the side", 0.0f, true, "Target"}, {"clipping the round cap", 1.05f, true, "Target"},
+                     {"over the cap", 1.25f, false, ""}}},
+        {"mesh", {{"through the quad", 0.0f, true, "Target"}, {"over the quad", 0.65f, false, ""}}},
+        {"body", {{"through the lower slat", -0.5f, true, "Lower"}, {"between the slats", 0.0f, false, ""}}},
+    };
+    for (const auto& [kind, cases] : targets)
+        for (const SweepCase& c : cases) {
+            SCOPED_TRACE(kind + ": " + c.name);
+            TestWorld w;
+            SweepTarget(w, kind);
+            GameObject* ball = Ball(w, "Ball", {-2.0f, c.pathY, 0}, 0.1f, true);
+            Rigidbody* rb = Body(ball, true, false);
+            Log log;
+            Record(ball, log, "ball");
+            Drive(ball, [&] { rb->MovePosition(rb->position() + Vector3(0.8f, 0, 0)); });
+            Steps(w, 6);
+            ASSERT_GT(ball->transform()->position().x, 2.0f);
+            const Log expected = c.expectEnter ? Log{std::string("ball: trigger enter ") + c.heard, std::string("ball: trigger exit ") + c.heard}
+                                               : Log{};
+            EXPECT_EQ(log, expected);
+        }
+}
+
+TEST(PhysicsTrigger, ASweepNeverMeetsALayerItsLayerIgnores) {
+    TestWorld w;
+    GameObject* wall = Box(w, "Wall", {0, 0, 0}, {0.05f, 2, 2}, true);
+    wall->set_layer(3);
+    GameObject* ball = Ball(w, "Ball", {-2.0f, 0, 0}, 0.1f, true);
+    ball->set_layer(4);
+    Rigidbody* rb = Body(ball, true, false);
+    Physics::IgnoreLayerCollision(3, 4);
+    Log log;
+    Record(ball, log, "ball");
+    Record(wall, log, "wall");
+    float direction = 1.0f;
+    Drive(ball, [&] { rb->MovePosition(rb->position() + Vector3(0.8f * direction, 0, 0)); });
+    Steps(w, 6);
+    EXPECT_TRUE(log.empty()) << log.front();
+    // The same crossing back, with the layers allowed again, is heard on both sides.
+    Physics::IgnoreLayerCollision(3, 4, false);
+    direction = -1.0f;
+    Steps(w, 6);
+    EXPECT_EQ(log.size(), 4u);
+}
+
 // Each shot hears one enter and one exit per wall, and the exit comes in the first step that finds
 // the shot clear of the wall, even when a step carries it from inside the wall to beyond it.
 class WallTally : public Behaviour {
