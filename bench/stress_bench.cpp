@@ -112,6 +112,7 @@ void RunStress(benchmark::State& state, const Stress& s) {
     std::vector<Figures> per(s.windows.size());
     uint64_t crossings = 0;
     size_t shotsAlive = 0, bodies = 0, asleep = 0;
+    std::vector<float> speeds, spins;  // of the bodies still awake at the end
     for (auto _ : state) {
         zorvan::RegisterGameTypes();
         HostOptions ho;
@@ -163,10 +164,17 @@ void RunStress(benchmark::State& state, const Stress& s) {
         crossings = counter.crossings;
         shotsAlive = counter.alive;
         bodies = asleep = 0;
+        speeds.clear();
+        spins.clear();
         for (Rigidbody* rb : Object::FindObjectsOfType<Rigidbody>()) {
             if (rb->isKinematic()) continue;
             ++bodies;
-            if (rb->IsSleeping()) ++asleep;
+            if (rb->IsSleeping()) {
+                ++asleep;
+            } else {
+                speeds.push_back(rb->velocity().magnitude());
+                spins.push_back(rb->angularVelocity().magnitude());
+            }
         }
         if (rt->log().errorCount() > 0) {
             state.SkipWithError("the scene logged errors");
@@ -185,6 +193,16 @@ void RunStress(benchmark::State& state, const Stress& s) {
     state.counters["shots_alive"] = static_cast<double>(shotsAlive);
     state.counters["dynamic_bodies"] = static_cast<double>(bodies);
     state.counters["asleep"] = static_cast<double>(asleep);
+    // What keeps the rest awake: the fastest of them, and the median.
+    auto figure = [](std::vector<float> v, double q) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        return static_cast<double>(v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))]);
+    };
+    state.counters["awake_speed_median"] = figure(speeds, 0.5);
+    state.counters["awake_speed_max"] = figure(speeds, 1.0);
+    state.counters["awake_spin_median"] = figure(spins, 0.5);
+    state.counters["awake_spin_max"] = figure(spins, 1.0);
 }
 
 // Play is tapped at 0.6 s. Shots: spawners fill up for ten seconds, then hold their count.

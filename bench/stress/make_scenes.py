@@ -68,25 +68,23 @@ def crate_row():
     return {"comment": "Stress load: ten crates in a row, for the stress scenes' piles.",
             "root": {"name": "CrateRow", "children": [
                 {"template": "Prefabs/Hazards/Crate.json", "name": f"Crate{x}",
-                 "position": [round(x * 1.2 - 5.4, 3), 0, 0], "rotation": [(3 * x) % 5, (7 * x) % 11, (2 * x) % 7]}
+                 "position": [round(x * 1.25 - 5.625, 3), 0, 0], "rotation": [(3 * x) % 5, (7 * x) % 11, (2 * x) % 7]}
                 for x in range(10)]}}
 
 
 def add_crates(scene, count, origin):
-    # Rows stacked in layers with gaps; they fall on Play and pile up. Rows 1.6 apart: turned rows
-    # never start inside each other.
+    # Rows stacked in layers with gaps (no crate touches another before Play); they fall and pile up.
     objs = scene["objects"]
     rows = count // 10
     depth = max(1, round(math.sqrt(rows)))
     ox, oy, oz = origin
     objs.append({"template": "Prefabs/Level/Platform.json", "name": "CrateGround",
-                 "position": [ox, oy - 0.5, oz], "scale": [60, 1, 60]})
+                 "position": [ox, oy - 0.5, oz], "scale": [200, 1, 200]})
     for r in range(rows):
         layer, z = divmod(r, depth)
         objs.append({"template": CRATE_ROW, "name": f"CrateRow{r}",
-                     "position": [round(ox + 0.05 * layer, 3), round(oy + 0.6 + layer * 1.2, 3),
-                                  round(oz + (z - (depth - 1) / 2) * 1.6, 3)],
-                     "rotation": [0, (2 * layer + z) % 5, 0]})
+                     "position": [round(ox + 0.05 * layer, 3), round(oy + 0.6 + layer * 1.25, 3),
+                                  round(oz + (z - (depth - 1) / 2) * 1.25, 3)]})
 
 
 def add_ragdolls(scene, count, origin):

@@ -23,6 +23,7 @@ public:
     void IgnoreCollision(Collider* a, Collider* b, bool ignore);
     bool GetIgnoreCollision(const Collider* a, const Collider* b) const;
 
+    uint32_t LayersTouching(int layer) const { return layerMask_[static_cast<std::size_t>(layer & 31)]; }
     bool LayersTouch(int a, int b) const { return ((layerMask_[static_cast<std::size_t>(a & 31)] >> (b & 31)) & 1u) != 0; }
     // Layers, ignored pairs, detectCollisions.
     bool PairAllowed(const ColliderHandle* a, const ColliderHandle* b) const;

@@ -1,6 +1,7 @@
 // Contacts: which collider pairs touch after a step, what changed since the last one, and the
 // callbacks that tell the game.
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/internal/CallbackGuard.h"
 #include "engine/core/internal/ObjectTable.h"
@@ -8,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/internal/PhysicsBullet.h"
 #include "engine/physics/internal/PhysicsInternal.h"
+#include "engine/physics/internal/LayerTrees.h"
 #include "engine/physics/internal/PhysicsWorld.h"
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include "engine/physics/Rigidbody.h"
@@ -30,9 +32,10 @@ btScalar AverageRestitution(const btCollisionObject* a, const btCollisionObject*
     return (a->getRestitution() + b->getRestitution()) * 0.5f;
 }
 
+// Ids here are known to name a C (serials are never reused), so no cast check is needed.
 template <class C>
-C* Find(ObjectId id) {
-    return dynamic_cast<C*>(detail::FindObject(id));
+C* Live(ObjectId id) {
+    return static_cast<C*>(detail::FindObject(id));
 }
 
 // What a moving collider's sweep may report: triggers it crosses (or, for a trigger, anything it
@@ -75,16 +78,34 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
     std::vector<ColliderHandle*> hits;
 };
 
-struct CandidateList final : btBroadphaseAabbCallback {
-    explicit CandidateList(const SweepCallback& cb) : cb(cb) {}
-    bool process(const btBroadphaseProxy* proxy) override {
-        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (cb.Candidate(o)) found.push_back(o);
-        return true;
+// Broadphase entries and layer-tree members near a box that a sweep or overlap may report.
+std::vector<btCollisionObject*> Candidates(btBroadphaseInterface& broadphase, LayerTrees& trees, const CollisionRules& rules,
+                                           const SweepCallback& cb, const btVector3& lo, const btVector3& hi) {
+    struct List final : btBroadphaseAabbCallback {
+        explicit List(const SweepCallback& cb) : cb(cb) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (cb.Candidate(o)) found.push_back(o);
+            return true;
+        }
+        const SweepCallback& cb;
+        std::vector<btCollisionObject*> found;
+    } list(cb);
+    broadphase.aabbTest(lo, hi, list);
+    if (!trees.empty()) {
+        std::vector<ColliderHandle*> members;
+        trees.Overlapping(rules.LayersTouching(cb.selfLayer), lo, hi, members);
+        for (ColliderHandle* m : members)
+            if (m != cb.self && cb.Candidate(m->object.get())) list.found.push_back(m->object.get());
     }
-    const SweepCallback& cb;
-    std::vector<btCollisionObject*> found;
-};
+    return std::move(list.found);
+}
+
+bool HasMeshChild(const btCompoundShape* compound) {
+    for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        if (!compound->getChildShape(i)->isConvex()) return true;
+    return false;
+}
 
 // Bullet's convex cast stops within a millimetre of contact.
 constexpr float kSweepTolerance = 0.001f;
@@ -98,43 +119,83 @@ bool CapsuleMeets(const btCapsuleShape& path, const btTransform& pathPose, const
     return r.distance - path.getRadius() - shape->getMargin() < kSweepTolerance;
 }
 
-// The sphere's sweep: broadphase candidates along the path, then one distance test each.
-void SweepSphere(btBroadphaseInterface& broadphase, const btSphereShape* sphere, const btTransform& from, const btTransform& to,
-                 SweepCallback& cb) {
-    const btVector3 a = from.getOrigin(), c = to.getOrigin();
-    const float r = sphere->getRadius();
-    btVector3 lo = a, hi = a;
-    lo.setMin(c);
-    hi.setMax(c);
-    const btVector3 pad(r + kSweepTolerance, r + kSweepTolerance, r + kSweepTolerance);
-    CandidateList list(cb);
-    broadphase.aabbTest(lo - pad, hi + pad, list);
-    if (list.found.empty()) return;
-    const btVector3 d = c - a;
-    const float length = d.length();
-    const btCapsuleShapeX path(r, length);
-    const btTransform pathPose(shortestArcQuat(btVector3(1, 0, 0), d / length), (a + c) * 0.5f);
-    for (btCollisionObject* o : list.found) {
+// One collider's sweep from one pose to another, tested candidate by candidate. A sphere's path is
+// a capsule: one distance test each. Other shapes, and meshes, are left to Bullet's cast.
+class Sweep {
+public:
+    Sweep(const btConvexShape* shape, const btTransform& from, const btTransform& to)
+        : shape_(shape), from_(from), to_(to), sphere_(shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {}
+
+    // A box the whole sweep lies in, turning included, as Bullet's own cast bounds it.
+    void Bounds(btVector3& lo, btVector3& hi) const {
+        const btVector3 a = from_.getOrigin(), c = to_.getOrigin();
+        btVector3 near = a, far = a;
+        near.setMin(c);
+        far.setMax(c);
+        float pad = kSweepTolerance;
+        if (sphere_) {
+            pad += static_cast<const btSphereShape*>(shape_)->getRadius();
+            lo = near - btVector3(pad, pad, pad);
+            hi = far + btVector3(pad, pad, pad);
+            return;
+        }
+        btVector3 linear, angular;
+        btTransformUtil::calculateVelocity(from_, to_, 1.0f, linear, angular);
+        btTransform turn = btTransform::getIdentity();
+        turn.setRotation(from_.getRotation());
+        shape_->calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1.0f, lo, hi);
+        lo += near - btVector3(pad, pad, pad);
+        hi += far + btVector3(pad, pad, pad);
+    }
+
+    void Test(btCollisionObject* o, SweepCallback& cb) {
         const btCollisionShape* shape = o->getCollisionShape();
         const btTransform& pose = o->getWorldTransform();
-        if (shape->isCompound()) {
+        if (!sphere_ || (!shape->isConvex() && !(shape->isCompound() && !HasMeshChild(static_cast<const btCompoundShape*>(shape))))) {
+            btCollisionWorld::objectQuerySingle(shape_, from_, to_, o, shape, pose, cb, 0.0f);
+        } else if (shape->isCompound()) {
             const auto* compound = static_cast<const btCompoundShape*>(shape);
-            for (int i = 0; i < compound->getNumChildShapes(); ++i) {
-                const btCollisionShape* child = compound->getChildShape(i);
-                const btTransform childPose = pose * compound->getChildTransform(i);
-                if (!child->isConvex()) {
-                    btCollisionWorld::objectQuerySingle(sphere, from, to, o, child, childPose, cb, 0.0f);
-                } else if (CapsuleMeets(path, pathPose, static_cast<const btConvexShape*>(child), childPose)) {
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                if (Meets(static_cast<const btConvexShape*>(compound->getChildShape(i)), pose * compound->getChildTransform(i)))
                     cb.Hit(ColliderOf(o, i));
-                }
-            }
-        } else if (!shape->isConvex()) {
-            btCollisionWorld::objectQuerySingle(sphere, from, to, o, shape, pose, cb, 0.0f);
-        } else if (CapsuleMeets(path, pathPose, static_cast<const btConvexShape*>(shape), pose)) {
+        } else if (Meets(static_cast<const btConvexShape*>(shape), pose)) {
             cb.Hit(ColliderOf(o, -1));
         }
     }
-}
+
+private:
+    // The sphere's path as a capsule, made when a candidate first needs it.
+    bool Meets(const btConvexShape* shape, const btTransform& pose) {
+        if (!path_) {
+            const btVector3 a = from_.getOrigin(), c = to_.getOrigin(), d = c - a;
+            const float length = d.length();
+            path_.emplace(static_cast<const btSphereShape*>(shape_)->getRadius(), length);
+            pathPose_ = btTransform(shortestArcQuat(btVector3(1, 0, 0), d / length), (a + c) * 0.5f);
+        }
+        return CapsuleMeets(*path_, pathPose_, shape, pose);
+    }
+
+    const btConvexShape* shape_;
+    btTransform from_, to_;
+    bool sphere_;
+    std::optional<btCapsuleShapeX> path_;
+    btTransform pathPose_;
+};
+
+// Points of a fresh contact test between a loose trigger and one candidate, as a manifold would
+// hold them after the step; only overlap counts for a trigger.
+struct OverlapHits final : btCollisionWorld::ContactResultCallback {
+    explicit OverlapHits(const btCollisionObject* self) : self(self) {}
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1, int,
+                             int) override {
+        if (cp.getDistance() > 0.0f) return 0;
+        const btCollisionObjectWrapper* other = w0->getCollisionObject() == self ? w1 : w0;
+        hits.push_back(ColliderOf(other->getCollisionObject(), CompoundChildOf(other)));
+        return 0;
+    }
+    const btCollisionObject* self;
+    std::vector<ColliderHandle*> hits;
+};
 
 }  // namespace
 
@@ -232,34 +293,79 @@ void PhysicsWorld::FindContacts(std::vector<Found>& out) {
 
 void PhysicsWorld::FindSweepContacts(std::vector<Found>& out) {
     for (BodyHandle* b : bodies_) {
-        if (!b->sweeping) continue;
+        if (!b->sweeping || b->loose) continue;  // loose bodies sweep with their own contact test
         b->sweeping = false;
         if (!b->owner->detectCollisions()) continue;  // nothing it meets may count
-        const btTransform unshift(btQuaternion::getIdentity(), -b->com);
+        const btTransform local = btTransform(btQuaternion::getIdentity(), -b->com);
         auto sweep = [&](ColliderHandle* h) {
             if (!h->shape || !h->shape->isConvex()) return;
-            const btTransform from = b->sweepFrom * unshift * h->localPose;
-            const btTransform to = b->sweepTo * unshift * h->localPose;
+            const btTransform onBody = Then(local, h->localPose);
+            const btTransform from = Then(b->sweepFrom, onBody), to = Then(b->sweepTo, onBody);
             if ((to.getOrigin() - from.getOrigin()).length2() < 1e-10f) return;
             SweepCallback cb(rules_, h, b);
-            if (h->shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
-                SweepSphere(bt_->broadphase, static_cast<const btSphereShape*>(h->shape.get()), from, to, cb);
-            } else {
-                bt_->world->convexSweepTest(static_cast<const btConvexShape*>(h->shape.get()), from, to, cb, 0.0f);
-            }
-            for (ColliderHandle* o : cb.hits) {
-                if (!h->listens && !o->listens) continue;
-                const ObjectId ih = h->id, io = o->id;
-                const bool selfFirst = ih < io;
-                Found f;
-                f.key = ContactKey{selfFirst ? ih : io, selfFirst ? io : ih, true};
-                f.ha = selfFirst ? h : o;
-                f.hb = selfFirst ? o : h;
-                out.push_back(f);
-            }
+            Sweep sweep(static_cast<const btConvexShape*>(h->shape.get()), from, to);
+            btVector3 lo, hi;
+            sweep.Bounds(lo, hi);
+            for (btCollisionObject* o : Candidates(bt_->broadphase, looseTriggers_, rules_, cb, lo, hi)) sweep.Test(o, cb);
+            AddTriggerFinds(h, cb.hits, out);
         };
         for (ColliderHandle* h : b->solids) sweep(h);
         for (ColliderHandle* h : b->triggers) sweep(h);
+    }
+}
+
+void PhysicsWorld::FindLooseContacts(std::vector<Found>& out) {
+    if (looseTriggers_.empty()) return;
+    for (BodyHandle* b : bodies_) {
+        if (!b->loose) continue;
+        const bool moved = b->sweeping;
+        b->sweeping = false;
+        if (!b->owner->detectCollisions()) continue;
+        const btTransform local = btTransform(btQuaternion::getIdentity(), -b->com);
+        for (ColliderHandle* h : b->triggers) {
+            if (!h->treeLeaf) continue;
+            btCollisionObject* self = h->object.get();
+            SweepCallback cb(rules_, h, b);
+            // What it overlaps after the step, as a manifold would hold it...
+            btVector3 lo, hi;
+            self->getCollisionShape()->getAabb(self->getWorldTransform(), lo, hi);
+            std::optional<Sweep> sweep;
+            if (moved && h->shape->isConvex()) {
+                const btTransform onBody = Then(local, h->localPose);
+                const btTransform from = Then(b->sweepFrom, onBody), to = Then(b->sweepTo, onBody);
+                if ((to.getOrigin() - from.getOrigin()).length2() >= 1e-10f) sweep.emplace(static_cast<const btConvexShape*>(h->shape.get()), from, to);
+            }
+            btVector3 sweepLo = lo, sweepHi = hi;
+            if (sweep) sweep->Bounds(sweepLo, sweepHi);
+            sweepLo.setMin(lo);
+            sweepHi.setMax(hi);
+            for (btCollisionObject* o : Candidates(bt_->broadphase, looseTriggers_, rules_, cb, sweepLo, sweepHi)) {
+                // ...and what it crossed on the way there.
+                const size_t before = cb.hits.size();
+                if (sweep) sweep->Test(o, cb);
+                if (cb.hits.size() > before && !o->getCollisionShape()->isCompound()) continue;
+                btVector3 olo, ohi;
+                o->getCollisionShape()->getAabb(o->getWorldTransform(), olo, ohi);
+                if (!TestAabbAgainstAabb2(lo, hi, olo, ohi)) continue;
+                OverlapHits r(self);
+                bt_->world->contactPairTest(self, o, r);
+                for (ColliderHandle* c : r.hits) cb.Hit(c);
+            }
+            AddTriggerFinds(h, cb.hits, out);
+        }
+    }
+}
+
+void PhysicsWorld::AddTriggerFinds(const ColliderHandle* h, const std::vector<ColliderHandle*>& hits, std::vector<Found>& out) {
+    for (const ColliderHandle* o : hits) {
+        if (!h->listens && !o->listens) continue;
+        const ObjectId ih = h->id, io = o->id;
+        const bool selfFirst = ih < io;
+        Found f;
+        f.key = ContactKey{selfFirst ? ih : io, selfFirst ? io : ih, true};
+        f.ha = selfFirst ? h : o;
+        f.hb = selfFirst ? o : h;
+        out.push_back(f);
     }
 }
 
@@ -291,8 +397,8 @@ void PhysicsWorld::DiffAndDeliver(std::vector<Found>& found) {
     auto exitOf = [&](const ContactKey& k) {
         Event e;
         e.key = k;
-        auto* ca = Find<Collider>(k.a);
-        auto* cb = Find<Collider>(k.b);
+        auto* ca = Live<Collider>(k.a);
+        auto* cb = Live<Collider>(k.b);
         if (!ca || !cb) return;
         e.epochA = ca->handle()->epoch;
         e.epochB = cb->handle()->epoch;
@@ -350,6 +456,14 @@ void PhysicsWorld::DiffAndDeliver(std::vector<Found>& found) {
     }
 }
 
+Rigidbody* PhysicsWorld::AttachedBody(const Collider* c) const {
+    const ColliderHandle* h = c->handle();
+    if (h->body) return h->body->owner;
+    // With nothing queued, a registered collider without a body has none up its hierarchy either.
+    if (h->wanted && !h->pending && pendingBodies_.empty()) return nullptr;
+    return c->attachedRigidbody();
+}
+
 void PhysicsWorld::Deliver(const Event& e, bool sideA) {
     const ObjectId selfId = sideA ? e.key.a : e.key.b;
     const ObjectId otherId = sideA ? e.key.b : e.key.a;
@@ -358,8 +472,8 @@ void PhysicsWorld::Deliver(const Event& e, bool sideA) {
     // touch. Only the receiving collider must still be the one that touched (same enable epoch),
     // and the other must still exist to be named.
     auto current = [&](Collider*& self, Collider*& other) {
-        self = Find<Collider>(selfId);
-        other = Find<Collider>(otherId);
+        self = Live<Collider>(selfId);
+        other = Live<Collider>(otherId);
         if (!self || !other || self->destroyed() || other->destroyed()) return false;
         const ColliderHandle* hs = self->handle();
         return hs->wanted && hs->epoch == (sideA ? e.epochA : e.epochB);
@@ -370,12 +484,12 @@ void PhysicsWorld::Deliver(const Event& e, bool sideA) {
     std::vector<ObjectId> receivers;
     GameObject* go = self->gameObject();
     for (auto& c : go->components()) receivers.push_back(c->GetInstanceID());
-    if (Rigidbody* body = self->attachedRigidbody(); body && body->gameObject() != go)
+    if (Rigidbody* body = AttachedBody(self); body && body->gameObject() != go)
         for (auto& c : body->gameObject()->components()) receivers.push_back(c->GetInstanceID());
 
     for (ObjectId id : receivers) {
         if (!current(self, other)) return;
-        Component* comp = Find<Component>(id);
+        Component* comp = Live<Component>(id);
         if (!comp || comp->destroyed() || !comp->gameObject()->activeInHierarchy() || !comp->isEnabledForCallbacks()) continue;
         if (e.key.trigger) {
             if (e.enter) {
@@ -387,7 +501,7 @@ void PhysicsWorld::Deliver(const Event& e, bool sideA) {
         }
         Collision col;
         col.collider = other;
-        col.rigidbody = other->attachedRigidbody();
+        col.rigidbody = AttachedBody(other);
         col.gameObject = col.rigidbody ? col.rigidbody->gameObject() : other->gameObject();
         col.transform = col.gameObject->transform();
         col.relativeVelocity = sideA ? e.velocityB - e.velocityA : e.velocityA - e.velocityB;

@@ -47,6 +47,13 @@ inline int FilterBits(int layer, bool detect, bool listens) {
     return layer | (detect ? 0 : kFilterNoDetect) | (listens ? 0 : kFilterSilent);
 }
 
+// a * b, skipping the product when b is the identity (most colliders sit on their body's origin).
+inline bool IsIdentity(const btTransform& t) {
+    const btMatrix3x3& m = t.getBasis();
+    return t.getOrigin().isZero() && m[0] == btVector3(1, 0, 0) && m[1] == btVector3(0, 1, 0) && m[2] == btVector3(0, 0, 1);
+}
+inline btTransform Then(const btTransform& a, const btTransform& b) { return IsIdentity(b) ? a : a * b; }
+
 inline bool Finite(float f) { return std::isfinite(f); }
 inline bool Finite(const Vector3& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
 inline bool Finite(const Quaternion& q) { return Finite(q.x) && Finite(q.y) && Finite(q.z) && Finite(q.w); }
@@ -76,6 +83,10 @@ struct ColliderHandle {
     // Its own collision object: static colliders, and triggers that follow a body.
     std::unique_ptr<btCollisionObject> object;
     bool objectInWorld = false;
+    btDbvtNode* treeLeaf = nullptr;  // the object's place in the layer trees, when its body is loose
+    int treeLayer = -1;
+    int treeMovedAt = -1;            // index in its tree's list of moves not yet applied
+    btVector3 treeMotion{0, 0, 0};
 
     BodyHandle* body = nullptr;  // the body it is part of (solid) or follows (trigger)
     btTransform localPose = btTransform::getIdentity();  // relative to the body's rigid frame
@@ -104,7 +115,10 @@ struct BodyHandle {
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btSphereShape> placeholder;  // a body with no solid collider still moves
-    bool inWorld = false;
+    bool inWorld = false;  // simulated (added with AddBodyToWorld)
+    // Kinematic with triggers only: neither its body nor its triggers are in Bullet's world; the
+    // triggers sit in the layer trees and find their own contacts.
+    bool loose = false;
     bool usesCompound = false;
     bool constrained = false;  // dynamic with frozen axes
     btVector3 com{0, 0, 0};  // centre of mass in the body's rigid frame

@@ -112,6 +112,19 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
     std::vector<ColliderHandle*> found;
 };
 
+// Loose triggers are not in Bullet's broadphase; rays and probes meet them one by one.
+void RayThroughLoose(LayerTrees& trees, const QueryFilter& f, const btVector3& from, const btVector3& to, RayCallback& cb) {
+    if (!f.triggers || trees.empty()) return;
+    std::vector<ColliderHandle*> members;
+    trees.AlongRay(static_cast<uint32_t>(f.layerMask), from, to, members);
+    for (ColliderHandle* m : members) {
+        btCollisionObject* o = m->object.get();
+        if (!f.AcceptObject(o)) continue;
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to), o,
+                                        o->getCollisionShape(), o->getWorldTransform(), cb);
+    }
+}
+
 RaycastHit ToHit(const RayHitRecord& r, const Ray& ray, float length) {
     RaycastHit hit;
     hit.distance = r.fraction * length;
@@ -136,6 +149,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, i
     QueryFilter f{layerMask, triggers == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers : triggers == QueryTriggerInteraction::Collide};
     RayCallback cb(f, false, from, to);
     bt_->world->rayTest(from, to, cb);
+    RayThroughLoose(looseTriggers_, f, from, to, cb);
     if (cb.hits.empty()) return false;
     if (hit) *hit = ToHit(cb.hits[0], ray, length);
     return true;
@@ -150,6 +164,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
     QueryFilter f{layerMask, triggers == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers : triggers == QueryTriggerInteraction::Collide};
     RayCallback cb(f, true, from, to);
     bt_->world->rayTest(from, to, cb);
+    RayThroughLoose(looseTriggers_, f, from, to, cb);
     // One hit per collider (a mesh can be crossed several times), nearest first; ties by id.
     auto& hits = cb.hits;
     std::sort(hits.begin(), hits.end(), [](const RayHitRecord& a, const RayHitRecord& b) {
@@ -175,6 +190,14 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius,
     QueryFilter f{layerMask, triggers == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers : triggers == QueryTriggerInteraction::Collide};
     OverlapCallback cb(f, &probe);
     bt_->world->contactTest(&probe, cb);
+    if (f.triggers && !looseTriggers_.empty()) {
+        btVector3 lo, hi;
+        sphere.getAabb(probe.getWorldTransform(), lo, hi);
+        std::vector<ColliderHandle*> members;
+        looseTriggers_.Overlapping(static_cast<uint32_t>(layerMask), lo, hi, members);
+        for (ColliderHandle* m : members)
+            if (f.AcceptObject(m->object.get())) bt_->world->contactPairTest(&probe, m->object.get(), cb);
+    }
     auto& found = cb.found;
     std::sort(found.begin(), found.end(),
               [](const ColliderHandle* a, const ColliderHandle* b) { return a->owner->GetInstanceID() < b->owner->GetInstanceID(); });

@@ -26,7 +26,9 @@ constexpr float kPoseEpsilon = 1e-5f;
 btTransform Shift(const btVector3& v) { return btTransform(btQuaternion::getIdentity(), v); }
 
 // The body's rigid frame (its transform's pose) in the simulation.
-btTransform BodyFrame(const BodyHandle* b) { return b->rb->getWorldTransform() * Shift(-b->com); }
+btTransform BodyFrame(const BodyHandle* b) {
+    return b->com.isZero() ? b->rb->getWorldTransform() : b->rb->getWorldTransform() * Shift(-b->com);
+}
 
 btTransform TransformFrame(const Transform* t) { return btTransform(ToBt(t->rotation()), ToBt(t->position())); }
 
@@ -144,8 +146,11 @@ void PhysicsWorld::Rebuild() {
     for (JointHandle* j : joints) RemoveJoint(j);
 
     bt_.reset();  // removes every proxy while the objects still exist
+    looseTriggers_.Clear();
     for (ColliderHandle* h : colliders) {
         h->objectInWorld = false;
+        h->treeLeaf = nullptr;
+        h->treeLayer = -1;
         h->object.reset();
         h->body = nullptr;
         if (h->shape) h->shape->setUserIndex(-1);
@@ -157,6 +162,7 @@ void PhysicsWorld::Rebuild() {
             b->angularVelocity = FromBt(b->rb->getAngularVelocity());
         }
         b->inWorld = false;
+        b->loose = false;
         b->solids.clear();
         b->triggers.clear();
         b->rb.reset();
@@ -261,7 +267,9 @@ bool PhysicsWorld::Listens(ColliderHandle* h) {
 void PhysicsWorld::RefreshFilter(ColliderHandle* h) {
     if (!h->object) return;
     const bool detect = !h->body || h->body->owner->detectCollisions();
-    h->object->setUserIndex2(FilterBits(h->go->layer(), detect, Listens(h)));
+    const int layer = h->go->layer();
+    h->object->setUserIndex2(FilterBits(layer, detect, Listens(h)));
+    if (h->treeLeaf && h->treeLayer != layer) looseTriggers_.Place(h, layer, btVector3(0, 0, 0));
 }
 
 void PhysicsWorld::RefreshFilter(BodyHandle* b) {
@@ -380,6 +388,7 @@ void PhysicsWorld::Detach(ColliderHandle* h) {
         bt_->world->removeCollisionObject(h->object.get());
         h->objectInWorld = false;
     }
+    looseTriggers_.Remove(h);
     h->object.reset();
     EraseOne(statics_, h);
     if (BodyHandle* b = h->body) {
@@ -473,6 +482,11 @@ void PhysicsWorld::Attach(ColliderHandle* h) {
     obj->forceActivationState(h->isTriggerNow ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     h->object = std::move(obj);
     RefreshFilter(h);
+    if (b && (b->inWorld ? b->loose : LooseKind(b))) {
+        // A loose body's trigger sits in the layer trees, from when the body is simulated.
+        if (b->inWorld) looseTriggers_.Place(h, h->go->layer(), btVector3(0, 0, 0));
+        return;
+    }
     bt_->world->addCollisionObject(h->object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     h->objectInWorld = true;
     if (!b) {
@@ -601,11 +615,41 @@ void PhysicsWorld::ApplyBodyProperties(BodyHandle* b) {
     rb->setRestitution(material ? material->bounciness() : 0.0f);
 }
 
+bool PhysicsWorld::LooseKind(const BodyHandle* b) const {
+    if (!b->owner->isKinematic_ || !b->solids.empty()) return false;
+    // Bullet's solver needs both ends of a joint in its world.
+    for (const JointHandle* j : wantedJoints_) {
+        const Joint* joint = j->owner;
+        const Rigidbody* own = joint->GetComponent<Rigidbody>();
+        if ((own && own->handle() == b) || joint->connectedBody.get() == b->owner) return false;
+    }
+    return true;
+}
+
+void PhysicsWorld::PlaceTriggers(BodyHandle* b) {
+    for (ColliderHandle* h : b->triggers) {
+        if (!h->object) continue;
+        if (b->loose) {
+            if (h->objectInWorld) {
+                bt_->world->removeCollisionObject(h->object.get());
+                h->objectInWorld = false;
+            }
+            looseTriggers_.Place(h, h->go->layer(), btVector3(0, 0, 0));
+        } else if (!h->objectInWorld) {
+            looseTriggers_.Remove(h);
+            bt_->world->addCollisionObject(h->object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            h->objectInWorld = true;
+        }
+    }
+}
+
 void PhysicsWorld::AddBodyToWorld(BodyHandle* b) {
     if (b->inWorld) return;
-    bt_->world->addRigidBody(b->rb.get());
+    b->loose = LooseKind(b);
+    if (!b->loose) bt_->world->addRigidBody(b->rb.get());
     if (!b->owner->isKinematic()) b->rb->activate(true);
     b->inWorld = true;
+    PlaceTriggers(b);
     bodies_.push_back(b);
     writeOrderDirty_ = true;
     // Joints waiting for this body can be made now.
@@ -622,7 +666,7 @@ void PhysicsWorld::RemoveBodyFromWorld(BodyHandle* b) {
         }
     }
     if (!b->inWorld) return;
-    bt_->world->removeRigidBody(b->rb.get());
+    if (!b->loose) bt_->world->removeRigidBody(b->rb.get());
     b->inWorld = false;
     EraseOne(bodies_, b);
     EraseOne(writeOrder_, b);
@@ -640,6 +684,7 @@ void PhysicsWorld::DropBody(BodyHandle* b) {
             bt_->world->removeCollisionObject(h->object.get());
             h->objectInWorld = false;
         }
+        looseTriggers_.Remove(h);
         h->object.reset();
         h->body = nullptr;
         if (h->shape) h->shape->setUserIndex(-1);
@@ -736,6 +781,15 @@ void PhysicsWorld::BuildJoint(JointHandle* j) {
     if (Rigidbody* other = joint->connectedBody.get(); other && other->handle()->wanted && other != own) {
         b = other->handle();
         if (!b->inWorld) return;
+    }
+    if (a->loose || (b && b->loose)) {
+        // A loose end goes into Bullet's world first; adding it queues this joint again.
+        for (BodyHandle* end : {a, b})
+            if (end && end->loose) {
+                RemoveBodyFromWorld(end);
+                AddBodyToWorld(end);
+            }
+        return;
     }
     const btTransform bodyA = a->rb->getWorldTransform();
     const Vector3 anchorWorld = joint->transform()->TransformPoint(joint->anchor);
@@ -834,7 +888,7 @@ void PhysicsWorld::Teleport(BodyHandle* b, Vector3 position, Quaternion rotation
     b->frozenRotation = FromBt(world.getRotation());
     if (b->inWorld) {
         b->rb->activate(true);
-        bt_->world->updateSingleAabb(b->rb.get());
+        if (!b->loose) bt_->world->updateSingleAabb(b->rb.get());
     }
     UpdateFollowers(b);
 }
@@ -844,10 +898,15 @@ void PhysicsWorld::UpdateFollowers(BodyHandle* b) {
     const btTransform frame = BodyFrame(b);
     for (ColliderHandle* h : b->triggers) {
         if (!h->object) continue;
-        const btTransform world = frame * h->localPose;
+        const btTransform world = Then(frame, h->localPose);
+        const btVector3 motion = world.getOrigin() - h->object->getWorldTransform().getOrigin();
         h->object->setWorldTransform(world);
         h->object->setInterpolationWorldTransform(world);
-        if (h->objectInWorld) bt_->world->updateSingleAabb(h->object.get());
+        if (h->objectInWorld) {
+            bt_->world->updateSingleAabb(h->object.get());
+        } else if (h->treeLeaf) {
+            looseTriggers_.Place(h, h->treeLayer, motion);
+        }
     }
 }
 
@@ -1055,7 +1114,11 @@ void PhysicsWorld::OnFixedStep(float dt) {
     SyncTransforms();
     if (dt != dampingDt_) UpdateDamping(dt);
     ApplyMoves(dt);
-    for (BodyHandle* b : bodies_) b->preStepVelocity = b->rb->getLinearVelocity();
+    for (BodyHandle* b : bodies_) {
+        b->preStepVelocity = b->rb->getLinearVelocity();
+        // What Bullet does for the kinematic bodies in its world: velocity from the last move.
+        if (b->loose) b->rb->saveKinematicState(dt);
+    }
     bt_->world->stepSimulation(dt, 0, dt);
     ++steps_;
     EnforceConstraints();
@@ -1064,6 +1127,7 @@ void PhysicsWorld::OnFixedStep(float dt) {
     std::vector<Found> found;
     FindContacts(found);
     FindSweepContacts(found);
+    FindLooseContacts(found);
     DiffAndDeliver(found);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/core/math/Vector3.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/internal/CollisionRules.h"
+#include "engine/physics/internal/LayerTrees.h"
 
 class btCollisionObject;
 class btPersistentManifold;
@@ -120,6 +121,8 @@ private:
     void Detach(ColliderHandle* h);
     void EnsureBody(BodyHandle* b);
     void FinalizeBody(BodyHandle* b);
+    bool LooseKind(const BodyHandle* b) const;
+    void PlaceTriggers(BodyHandle* b);
     void AddBodyToWorld(BodyHandle* b);
     void RemoveBodyFromWorld(BodyHandle* b);
     void DropBody(BodyHandle* b);
@@ -142,12 +145,18 @@ private:
 
     void FindContacts(std::vector<Found>& out);
     void FindSweepContacts(std::vector<Found>& out);
+    void FindLooseContacts(std::vector<Found>& out);
+    // Trigger contacts of `h` found by a sweep or a loose trigger's own test.
+    static void AddTriggerFinds(const ColliderHandle* h, const std::vector<ColliderHandle*>& hits, std::vector<Found>& out);
     void DiffAndDeliver(std::vector<Found>& found);
     void Deliver(const Event& e, bool sideA);
+    // Collider::attachedRigidbody without the hierarchy walk when the registrations say it all.
+    Rigidbody* AttachedBody(const Collider* c) const;
 
     std::unique_ptr<Bullet> bt_;
     Vector3 gravity_{0.0f, -9.81f, 0.0f};
     CollisionRules rules_;
+    LayerTrees looseTriggers_;
     float dampingDt_ = 0.0f;
 
     std::vector<ObjectId> pendingColliders_, pendingBodies_, pendingJoints_;
