@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (the executable lands at build/zorvan).
+# Configures and builds. Without options: build/ with the system compiler (the executable lands at
+# build/zorvan). --sanitize: build-sanitize/ with clang, address and undefined-behaviour checks on.
+# --fuzz: build-fuzz/ with clang and the libFuzzer targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 "$PWD/scripts/setup.sh"
 jobs=$(nproc 2>/dev/null || echo 2)
 render=OFF
 if ls engine/render/*.cpp >/dev/null 2>&1; then render=ON; fi
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVAN_RENDER="$render" >/dev/null
-cmake --build build -j "$jobs"
+dir=build
+extra=()
+case "${1:-}" in
+  "") ;;
+  --sanitize) dir=build-sanitize; extra=(-DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 -DZORVAN_SANITIZE=ON -DZORVAN_BENCH=OFF) ;;
+  --fuzz) dir=build-fuzz; render=OFF; extra=(-DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 -DZORVAN_FUZZ=ON -DZORVAN_BENCH=OFF) ;;
+  *) echo "usage: scripts/build.sh [--sanitize | --fuzz]" >&2; exit 2 ;;
+esac
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVAN_RENDER="$render" "${extra[@]}" >/dev/null
+cmake --build "$dir" -j "$jobs"

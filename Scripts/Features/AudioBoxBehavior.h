@@ -7,7 +7,7 @@
 #include "engine/core/reflection/EnumNames.h"
 
 namespace engine {
-class AudioClip;
+struct AudioClip;
 class AudioSource;
 }  // namespace engine
 

@@ -188,6 +188,12 @@ const nlohmann::json* AssetDatabase::LoadJson(const std::string& spelled, Conten
     return raw;
 }
 
+void AssetDatabase::Put(const std::string& relative, nlohmann::json document) {
+    const std::string key = ContentKey(relative);
+    failed_.erase(key);
+    json_[key] = std::make_unique<nlohmann::json>(std::move(document));
+}
+
 std::string AssetDatabase::TemplatePathOf(const GameObject* root) const {
     // Sorted so that the answer does not depend on hash order when a file was spelled two ways.
     std::vector<std::string> hits;

@@ -38,6 +38,8 @@ public:
     static std::string ContentKey(std::string_view relative);
 
     const nlohmann::json* LoadJson(const std::string& relative, ContentErrors& errors);
+    // A parsed document under a content path, as if read from that file (tools and fuzzing).
+    void Put(const std::string& relative, nlohmann::json document);
     // The template's root object, built once into the runtime's template scene.
     GameObject* LoadTemplate(const std::string& relative, ContentErrors& errors);
     // True while that template is being built: a reference back to it must be reported, not followed.
