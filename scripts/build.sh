@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds. Without options: build/ with the system compiler (the executable lands at
 # build/zorvan). --sanitize: build-sanitize/ with clang, address and undefined-behaviour checks on.
-# --fuzz: build-fuzz/ with clang and the libFuzzer targets.
+# --fuzz: build-fuzz/ with clang, only the libFuzzer targets (clang 14 cannot instrument some of
+# the tests' coroutines for coverage).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 "$PWD/scripts/setup.sh"
@@ -10,11 +11,13 @@ render=OFF
 if ls engine/render/*.cpp >/dev/null 2>&1; then render=ON; fi
 dir=build
 extra=()
+targets=()
 case "${1:-}" in
   "") ;;
   --sanitize) dir=build-sanitize; extra=(-DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 -DZORVAN_SANITIZE=ON -DZORVAN_BENCH=OFF) ;;
-  --fuzz) dir=build-fuzz; render=OFF; extra=(-DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 -DZORVAN_FUZZ=ON -DZORVAN_BENCH=OFF) ;;
+  --fuzz) dir=build-fuzz; render=OFF; extra=(-DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 -DZORVAN_FUZZ=ON -DZORVAN_BENCH=OFF)
+    targets=(--target fuzz_read_content fuzz_run_scene) ;;
   *) echo "usage: scripts/build.sh [--sanitize | --fuzz]" >&2; exit 2 ;;
 esac
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVAN_RENDER="$render" "${extra[@]}" >/dev/null
-cmake --build "$dir" -j "$jobs"
+cmake --build "$dir" -j "$jobs" "${targets[@]}"
