@@ -37,6 +37,9 @@ struct Scope {
 // Deeper than any scene needs (the shipped ones nest a few levels, templates included) and shallow
 // enough for the reader's recursion.
 constexpr int kMaxObjectNesting = 64;
+// Templates whose fields refer to templates: each is read by a reader of its own, so this bounds
+// the recursion across readers (the shipped files go one deep).
+constexpr int kMaxTemplateReferenceNesting = 16;
 
 // JSON paths as a tree of segments: an object deep in a file costs its own segment, not a copy of
 // every parent's path.
@@ -154,8 +157,8 @@ private:
                 AddError("template \"" + file + "\" refers to itself");
                 return nullptr;
             }
-            if (assets_.TemplatesBeingLoaded() >= static_cast<size_t>(kMaxObjectNesting)) {
-                AddError("templates refer to templates deeper than " + std::to_string(kMaxObjectNesting) + " levels");
+            if (assets_.TemplatesBeingLoaded() >= static_cast<size_t>(kMaxTemplateReferenceNesting)) {
+                AddError("templates refer to templates deeper than " + std::to_string(kMaxTemplateReferenceNesting) + " levels");
                 return nullptr;
             }
             ContentErrors tErrors;

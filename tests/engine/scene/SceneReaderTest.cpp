@@ -245,6 +245,17 @@ std::string NestedChildren(int depth) {
     return s;
 }
 
+// Prefabs/R0.json has a field referring to the template R1, whose field refers to R2, ...
+std::map<std::string, std::string> ReferenceChain(int length) {
+    std::map<std::string, std::string> files;
+    for (int i = 0; i < length; ++i)
+        files["Prefabs/R" + std::to_string(i) + ".json"] = R"({"root": {"name": "R", "components": [{"type": "SceneTestFields",
+            "other": {"template": "Prefabs/R)" + std::to_string(i + 1) + R"(.json"}}]}})";
+    files["Prefabs/R" + std::to_string(length) + ".json"] = R"({"root": {"name": "Last"}})";
+    files["Scenes/S.json"] = SceneWith(R"({"name": "A", "components": [{"type": "SceneTestFields", "other": {"template": "Prefabs/R0.json"}}]})");
+    return files;
+}
+
 // Prefabs/N0.json places N1, which places N2, ... each file shallow, the whole far deeper than any scene.
 std::map<std::string, std::string> TemplateChain(int length) {
     std::map<std::string, std::string> files;
@@ -376,6 +387,8 @@ std::vector<Fault> Faults() {
          "Scenes/S.json", "", {"nested deeper than"}},
         {"templates nested deeper than the limit", TemplateChain(80), "Scenes/S.json", "Prefabs/N63.json", "/root",
          {"nested deeper than", "objects"}},
+        {"template references nested deeper than the limit", ReferenceChain(20), "Scenes/S.json", "Prefabs/R15.json",
+         "/root/components/0/other", {"templates refer to templates deeper than"}},
         {"template whose field refers to itself under another spelling",
          {{"Prefabs/Self.json",
            R"({"root": {"name": "Self", "components": [{"type": "SceneTestFields", "other": {"template": "Prefabs/./Self.json"}}]}})"},
