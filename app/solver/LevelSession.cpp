@@ -159,11 +159,15 @@ public:
         ++frame_;
     }
 
+    // After the decision, what happens goes to its own list.
+    void Decided() { late_ = true; }
+
 private:
     void Event(const std::string& e) {
-        for (auto& seen : result_.events)
+        auto& list = late_ ? result_.lateEvents : result_.events;
+        for (auto& seen : list)
             if (seen == e) return;
-        result_.events.push_back(e);
+        list.push_back(e);
     }
 
     void Record(double t) {
@@ -188,6 +192,7 @@ private:
 
     TrialResult& result_;
     bool record_;
+    bool late_ = false;
     double playAt_ = 0;
     uint64_t frame_ = 0;
     std::vector<Watched> people_;
@@ -410,15 +415,16 @@ TrialResult LevelSession::Run(const TrialRequest& request) {
             observer.Begin(t);
         }
         if (res.playAt >= 0) observer.Frame(t);
-        if (state == GameState::won) {
-            res.outcome = Outcome::Won;
+        if (state == GameState::won || state == GameState::lost) {
+            res.outcome = state == GameState::won ? Outcome::Won : Outcome::Lost;
+            if (state == GameState::lost) res.reason = gc->loseDescription;
             res.decidedAt = t;
-            break;
-        }
-        if (state == GameState::lost) {
-            res.outcome = Outcome::Lost;
-            res.reason = gc->loseDescription;
-            res.decidedAt = t;
+            observer.Decided();
+            while (rt_->clock().unscaledTime - openedAt_ < t + request.afterDecision - 1e-9 && !rt_->quitRequested) {
+                rt_->Step();
+                ++res.frames;
+                observer.Frame(rt_->clock().unscaledTime - openedAt_);
+            }
             break;
         }
         if (!moveChecked && res.playAt >= 0 && t >= res.playAt + request.plan.move.afterPlay + kMoveDragSeconds + 0.1) {

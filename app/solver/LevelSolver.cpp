@@ -22,6 +22,7 @@ constexpr double kRefinePosition = 0.3, kRefineAngle = 8.0, kRefineTime = 0.2;
 constexpr double kFamilyLink = 1.5;
 constexpr double kRobustPosition = 0.1, kRobustAngle = 2.0, kRobustTime = 0.05;
 constexpr double kTurnTolerance = 0.3;
+constexpr double kWinSequenceSeconds = 2.5;  // from the win to the next level's load
 constexpr double kPi = 3.14159265358979323846;
 
 struct Point {
@@ -96,11 +97,26 @@ public:
         return UniformPose(rng, domain_);
     }
 
+    // On a path and aimed at a target: a portal that is an entry for one thing and the exit of
+    // another (two shots crossing through one pair).
+    PortalPose Both(SearchRandom& rng) const {
+        PortalPose pose = Entry(rng);
+        if (survey_.targets.empty()) return pose;
+        const Point& t = survey_.targets[static_cast<size_t>(rng.Index(static_cast<int>(survey_.targets.size())))];
+        pose.exitDeg = NormalizeDegrees(std::atan2(t.y - pose.y, t.x - pose.x) * 180 / kPi + rng.Normal(3.0));
+        return pose;
+    }
+
+    PortalPose Any(SearchRandom& rng) const {
+        const double u = rng.Uniform();
+        return u < 0.35 ? Entry(rng) : u < 0.6 ? Exit(rng) : u < 0.8 ? Both(rng) : UniformPose(rng, domain_);
+    }
+
     Plan Static(SearchRandom& rng) const {
         Plan p;
         p.portals = 2;
-        p.a = rng.Chance(0.8) ? Entry(rng) : UniformPose(rng, domain_);
-        p.b = rng.Chance(0.8) ? Exit(rng) : UniformPose(rng, domain_);
+        p.a = Any(rng);
+        p.b = Any(rng);
         return p;
     }
 
@@ -628,22 +644,39 @@ LevelReport SolveLevel(WorkerPool& pool, const std::string& level, const SolveSe
                 std::string comment = "Found by zorvan solve: " + fam.signature + ".\n" + Describe(choices[c].plan) + ".";
                 compiled.push_back(CompileSolution(choices[c].plan, turns, rep.info, comment));
             }
-            // Fewest gestures, then a solution in which the hero comes to no harm, then the shortest.
-            std::string hero;
-            for (const Actor& a : rep.info.actors)
-                if (a.role == "player") hero = "down " + a.name;
-            auto hurts = [&](const Solution& s) { return !hero.empty() && s.script.find(hero) != std::string::npos; };
-            std::stable_sort(compiled.begin(), compiled.end(), [&](const Solution& a, const Solution& b) {
-                if (a.gestures != b.gestures) return a.gestures < b.gestures;
-                if (hurts(a) != hurts(b)) return !hurts(a);
-                return a.gestureSeconds < b.gestureSeconds;
-            });
+            // Each played on past the win for as long as the win sequence keeps the level on screen:
+            // fewest gestures first, then a solution in which no one but villains is struck down,
+            // before or after the win, then the one with the least holding.
+            std::vector<TrialRequest> checks;
             for (const Solution& s : compiled) {
                 TrialRequest r;
                 r.kind = TrialRequest::Kind::Script;
                 r.script = s.script;
                 r.horizon = rep.horizon;
-                if (trials.RunRequests({r}, "checking the best solution").front().outcome != Outcome::Won) continue;
+                r.afterDecision = kWinSequenceSeconds;
+                checks.push_back(r);
+            }
+            auto played = checks.empty() ? std::vector<TrialResult>{} : trials.RunRequests(checks, "checking the best solution");
+            std::vector<std::string> innocents;
+            for (const Actor& a : rep.info.actors)
+                if (a.role == "player" || a.role == "hostage") innocents.push_back("down " + a.name);
+            auto harms = [&](const TrialResult& r) {
+                for (const auto* list : {&r.events, &r.lateEvents})
+                    for (const std::string& e : *list)
+                        for (const std::string& i : innocents)
+                            if (e == i) return true;
+                return false;
+            };
+            std::vector<size_t> order(compiled.size());
+            for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+                if (compiled[a].gestures != compiled[b].gestures) return compiled[a].gestures < compiled[b].gestures;
+                if (harms(played[a]) != harms(played[b])) return !harms(played[a]);
+                return compiled[a].gestureSeconds < compiled[b].gestureSeconds;
+            });
+            for (size_t i : order) {
+                const Solution& s = compiled[i];
+                if (played[i].outcome != Outcome::Won) continue;
                 std::string detail;
                 if (settings.verify && !settings.verify(level, s.script, detail)) {
                     rep.bestDetail = detail;

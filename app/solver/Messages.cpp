@@ -20,6 +20,7 @@ void Write(WireWriter& w, const TrialRequest& r) {
     w.boolean(r.record);
     w.boolean(r.stopAtPlay);
     w.f64(r.horizon);
+    w.f64(r.afterDecision);
 }
 
 TrialRequest ReadRequest(WireReader& r) {
@@ -30,6 +31,7 @@ TrialRequest ReadRequest(WireReader& r) {
     q.record = r.boolean();
     q.stopAtPlay = r.boolean();
     q.horizon = r.f64();
+    q.afterDecision = r.f64();
     return q;
 }
 
@@ -65,6 +67,8 @@ void Write(WireWriter& w, const TrialResult& r) {
     w.i32(r.enemiesDown);
     w.u32(static_cast<uint32_t>(r.events.size()));
     for (auto& e : r.events) w.str(e);
+    w.u32(static_cast<uint32_t>(r.lateEvents.size()));
+    for (auto& e : r.lateEvents) w.str(e);
     w.f64(r.firstDownAfterPlay);
     w.boolean(r.placedA);
     w.boolean(r.placedB);
@@ -90,6 +94,8 @@ TrialResult ReadResult(WireReader& r) {
     q.enemiesDown = r.i32();
     q.events.resize(r.u32());
     for (auto& e : q.events) e = r.str();
+    q.lateEvents.resize(r.u32());
+    for (auto& e : q.lateEvents) e = r.str();
     q.firstDownAfterPlay = r.f64();
     q.placedA = r.boolean();
     q.placedB = r.boolean();

@@ -16,6 +16,7 @@ struct TrialRequest {
     bool record = false;      // keep the paths of everything that moves
     bool stopAtPlay = false;  // end when Play is pressed (to read where the portals stand)
     double horizon = 15.0;    // seconds after Play before an undecided level counts as not won
+    double afterDecision = 0;  // keep watching this long after the decision (what happens on screen next)
 };
 
 enum class Outcome : int32_t { Won = 0, Lost = 1, Undecided = 2, Infeasible = 3, Crashed = 4 };
@@ -36,6 +37,7 @@ struct TrialResult {
     int enemiesDown = 0;
     // What happened, in order of first occurrence: "through <name>", "down <name>", "gone <name>".
     std::vector<std::string> events;
+    std::vector<std::string> lateEvents;  // the same, seen after the decision (TrialRequest::afterDecision)
     double firstDownAfterPlay = -1;  // when the first enemy fell, seconds after Play
     bool placedA = false, placedB = false;
     PortalPose poseA, poseB;  // where the portals stood when Play was pressed
