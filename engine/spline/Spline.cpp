@@ -35,9 +35,19 @@ std::string Who(const Spline* s) { return "Spline on '" + s->gameObject()->name 
 }  // namespace
 
 void Spline::Register() {
-    RegisterType<Spline, Component>("Spline", [](TypeBuilder<Spline>& t) {
+    RegisterType<Spline, Behaviour>("Spline", [](TypeBuilder<Spline>& t) {
         t.field("curveType", &Spline::curveType).field("closed", &Spline::closed).field("points", &Spline::points);
     });
+}
+
+bool Spline::ReportUnusable(const GameObject* rider) const {
+    if (isUsable() || reported_) return !isUsable();
+    reported_ = true;
+    std::string line = Who(this) + " has " + std::to_string(pointCount()) + (pointCount() == 1 ? " point" : " points") +
+                       "; a path needs at least two";
+    if (rider) line += ", so '" + rider->name + "' stays where it is";
+    Debug::LogError(line);
+    return true;
 }
 
 int Spline::segmentCount() const { return spline::SegmentCount(pointCount(), closed); }

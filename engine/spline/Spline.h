@@ -58,7 +58,7 @@ struct SplineSample {
 // first point to 1 at the last (back at the first when closed); each segment between two points
 // takes an equal share of it. Distances are world units along the curve, so the path follows its
 // object when the object is moved, turned or scaled.
-class Spline final : public Component {
+class Spline final : public Behaviour {
 public:
     enum class CurveType { CatmullRom, Bezier, Linear };
     enum class Direction { Forward, Backward };
@@ -94,9 +94,14 @@ public:
     // The nearest point of the curve to a world position.
     SplineSample Project(Vector3 worldPoint) const;
 
+    // A path with fewer than two points says so once, here or when a follower first meets it.
+    void Start() override { ReportUnusable(nullptr); }
+    bool ReportUnusable(const GameObject* rider) const;  // true when unusable
+
     static void Register();
 
 private:
+    mutable bool reported_ = false;
     struct LengthTable {
         std::vector<SplinePoint> points;  // what the table was built from
         Matrix4x4 matrix;

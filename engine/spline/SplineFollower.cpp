@@ -50,11 +50,7 @@ Spline* SplineFollower::UsableSpline() {
     Spline* s = spline.get();
     if (!s) return nullptr;
     if (s->isUsable()) return s;
-    if (warnedSpline_ != s->GetInstanceID()) {
-        warnedSpline_ = s->GetInstanceID();
-        Debug::LogError("SplineFollower on '" + gameObject()->name + "': the spline on '" + s->gameObject()->name +
-                        "' has fewer than two points; the object stays where it is");
-    }
+    s->ReportUnusable(gameObject());
     return nullptr;
 }
 

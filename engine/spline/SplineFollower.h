@@ -87,7 +87,6 @@ private:
     void ReachedEnd();
     double percent_ = 0.0;
     bool atEnd_ = false;
-    ObjectId warnedSpline_;
     void RestartFromStart() { Restart(0.0); }
     void StartFollowing() { follow = true; }
     void StopFollowing() { follow = false; }

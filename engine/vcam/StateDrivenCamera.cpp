@@ -93,6 +93,8 @@ void StateDrivenCamera::UpdateRig(float dt) {
             if (anim && anim->controllerAsset() && !anim->HasState(layer, e.state))
                 ReportOnce("its Animator has no state \"" + e.state + "\" on layer " + std::to_string(layer));
             if (!e.camera) ReportOnce("states entry " + std::to_string(i) + " (\"" + e.state + "\") names no camera");
+            else if (e.camera->transform()->parent() != transform())
+                ReportOnce("\"" + e.camera->gameObject()->name + "\" of the entry for \"" + e.state + "\" is not a child of the rig");
         }
     }
     const std::vector<VirtualCamera*> children = childCameras();

@@ -16,8 +16,9 @@ void ValidateSplines(SceneCheckContext& ctx) {
     ctx.ForEachObject([&](GameObject* go) {
         for (Spline* s : go->GetComponents<Spline>())
             if (!s->isUsable())
-                ctx.errors.push_back(ctx.ErrorAtComponent(
-                    s, "points", "Spline: a path needs at least two points, found " + std::to_string(s->pointCount())));
+                ctx.Warn(ctx.ErrorAtComponent(s, "points",
+                                              "Spline on \"" + go->name + "\": a path needs at least two points, found " +
+                                                  std::to_string(s->pointCount())));
     });
 }
 

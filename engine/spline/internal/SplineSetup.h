@@ -8,7 +8,7 @@ struct SceneCheckContext;
 // Registers this facility's component types (idempotent) and installs its module into a runtime.
 void RegisterSplineTypes();
 void InstallSpline(Runtime& runtime);
-// Load-time checks: every spline has enough points to make a path.
+// Check-time warnings (the game survives them): every spline has enough points to make a path.
 void ValidateSplines(SceneCheckContext& ctx);
 
 }  // namespace engine

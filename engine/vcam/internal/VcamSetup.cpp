@@ -27,7 +27,7 @@ const AnimatorController* ControllerOf(const Animator* a) {
 
 void CheckRig(const StateDrivenCamera* rig, SceneCheckContext& ctx) {
     auto fail = [&](const std::string& field, const std::string& m) {
-        ctx.errors.push_back(ctx.ErrorAtComponent(rig, field, "StateDrivenCamera on \"" + rig->gameObject()->name + "\": " + m));
+        ctx.Warn(ctx.ErrorAtComponent(rig, field, "StateDrivenCamera on \"" + rig->gameObject()->name + "\": " + m));
     };
     bool hasChild = false;
     for (const Transform* child : rig->transform()->children())

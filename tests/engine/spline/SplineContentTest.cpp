@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/spline/SplineFollower.h"
+#include "tests/support/engine/SceneCheck.h"
 #include "tests/support/engine/TestWorld.h"
 
 using namespace engine;
@@ -72,10 +73,6 @@ TEST(SplineContent, FaultsNameTheFileAndThePath) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"one point", R"([{"name": "Path", "components": [{"type": "Spline", "points": [{"position": [0, 0, 0]}]}]}])",
-         "/objects/0/components/0/points", "a path needs at least two points, found 1"},
-        {"no points at all", R"([{"name": "A"}, {"name": "B", "children": [{"name": "Path", "components": [{"type": "Spline"}]}]}])",
-         "/objects/1/children/0/components/0/points", "found 0"},
         {"unknown point key", R"([{"name": "Path", "components": [{"type": "Spline", "points": [{"position": [0, 0, 0]}, {"pos": [1, 0, 0]}]}]}])",
          "/objects/0/components/0/points/1/pos", "unknown key \"pos\""},
         {"unknown point kind", R"([{"name": "Path", "components": [{"type": "Spline", "points": [{"type": "Sharp"}, {}]}]}])",
@@ -96,6 +93,43 @@ TEST(SplineContent, FaultsNameTheFileAndThePath) {
         EXPECT_EQ(errors[0].file, "Scenes/Level.json");
         EXPECT_EQ(errors[0].path, c.path);
         EXPECT_NE(errors[0].message.find(c.message), std::string::npos) << errors[0].message;
+    }
+}
+
+// A path too short to ride is a warning of the check; the level still loads, says so once and runs.
+TEST(SplineContent, APathWithTooFewPointsIsWarnedAboutAndSurvived) {
+    struct Case {
+        const char* name;
+        std::string objects;
+        std::string path;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"one point",
+         R"([{"name": "Path", "components": [{"type": "Spline", "id": "p", "points": [{"position": [0, 0, 0]}]}]},
+             {"name": "Rider", "components": [{"type": "SplineFollower", "spline": {"ref": "p"}}]}])",
+         "/objects/0/components/0/points", "Spline on \"Path\": a path needs at least two points, found 1"},
+        {"no points at all, deeper down",
+         R"([{"name": "A"}, {"name": "B", "children": [{"name": "Path", "components": [{"type": "Spline"}]}]}])",
+         "/objects/1/children/0/components/0/points", "found 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir assets;
+        assets.Write("Scenes/Level.json", Scene(c.objects));
+        TestWorld w(assets.path());
+        const ContentErrors found = zorvan::test::CheckScene(w, "Scenes/Level.json");
+        ASSERT_EQ(found.size(), 1u) << FormatErrors(found);
+        EXPECT_TRUE(found[0].warning);
+        EXPECT_EQ(found[0].file, "Scenes/Level.json");
+        EXPECT_EQ(found[0].path, c.path);
+        EXPECT_NE(found[0].message.find(c.message), std::string::npos) << found[0].message;
+
+        ASSERT_TRUE(w.Load("Scenes/Level.json")) << "a warning never keeps a level from loading";
+        w.Frames(30);
+        size_t lines = 0;
+        for (const std::string& m : w.log.Messages()) lines += m.find("a path needs at least two") != std::string::npos;
+        EXPECT_EQ(lines, 1u) << "one line, however many frames and riders";
     }
 }
 

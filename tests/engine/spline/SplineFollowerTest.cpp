@@ -200,7 +200,7 @@ TEST(SplineFollower, StandsStillWithoutFollowOrAUsablePathAndSaysSoOnce) {
     t.world->Frames(30);
     EXPECT_EQ(t.rider->transform()->position(), Vector3(7, 0, 0));
     size_t lines = 0;
-    for (const std::string& m : t.world->log.Messages()) lines += m.find("fewer than two points") != std::string::npos;
+    for (const std::string& m : t.world->log.Messages()) lines += m.find("a path needs at least two, so 'Rider' stays where it is") != std::string::npos;
     EXPECT_EQ(lines, 1u);
 
     // A destroyed path counts as none.

@@ -2,6 +2,7 @@
 
 #include "engine/scene/SceneManager.h"
 #include "tests/engine/vcam/VcamTestSupport.h"
+#include "tests/support/engine/SceneCheck.h"
 
 using namespace engine;
 using zorvan::test::TempDir;
@@ -38,22 +39,26 @@ TEST(VcamContent, ARigIsWrittenInTheSceneFile) {
     EXPECT_EQ(rig->childCameras().size(), 2u);
 }
 
-TEST(VcamContent, FaultsNameTheFileAndThePath) {
+// Rig faults are warnings of the check: the level still loads, the rig says what is wrong once
+// and the camera goes on with what it has.
+TEST(VcamContent, RigFaultsAreWarnedAboutWithTheirPathAndSurvived) {
     struct Case {
         const char* name;
         std::string scene;
         std::string path;
         std::string message;
+        std::string runTimeLine;
     };
     const std::vector<Case> cases = {
-        {"a rig without children", RigScene("[]", "[]"), "/objects/0/components/1", "needs a VirtualCamera on at least one of its children"},
-        {"a state the animator lacks", RigScene(R"([{"state": "Default", "camera": {"ref": "near"}}, {"state": "Roller", "camera": {"ref": "high"}}])", kChildren),
-         "/objects/0/components/1/states/1/state", "has no state \"Roller\" on layer 0"},
-        {"an entry without a camera", RigScene(R"([{"state": "Finish"}])", kChildren), "/objects/0/components/1/states/0/camera", "names no camera"},
+        {"a rig without children", RigScene("[]", "[]"), "/objects/0/components/1",
+         "needs a VirtualCamera on at least one of its children", "has no VirtualCamera child"},
+        {"a state the animator lacks",
+         RigScene(R"([{"state": "Default", "camera": {"ref": "near"}}, {"state": "Roller", "camera": {"ref": "high"}}])", kChildren),
+         "/objects/0/components/1/states/1/state", "has no state \"Roller\" on layer 0", "has no state \"Roller\""},
+        {"an entry without a camera", RigScene(R"([{"state": "Finish"}])", kChildren), "/objects/0/components/1/states/0/camera",
+         "names no camera", "names no camera"},
         {"a camera that is not a child", RigScene(R"([{"state": "Finish", "camera": {"ref": "far"}}])", kChildren),
-         "/objects/0/components/1/states/0/camera", "\"Elsewhere\" is not a child of the rig"},
-        {"an unknown binding", RigScene("[]", R"([{"name": "Near", "components": [{"type": "VirtualCamera", "binding": "Orbit"}]}])"),
-         "/objects/0/children/0/components/0/binding", "Orbit"},
+         "/objects/0/components/1/states/0/camera", "\"Elsewhere\" is not a child of the rig", "is not a child of the rig"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,13 +66,31 @@ TEST(VcamContent, FaultsNameTheFileAndThePath) {
         assets.Write("Animators/Camera.json", zorvan::test::vcam::kCameraController);
         assets.Write("Scenes/Level.json", c.scene);
         TestWorld w(assets.path());
-        ContentErrors errors;
-        EXPECT_FALSE(w.rt().module<SceneLoader>()->LoadNowByPath("Scenes/Level.json", &errors));
-        ASSERT_EQ(errors.size(), 1u) << FormatErrors(errors);
-        EXPECT_EQ(errors[0].file, "Scenes/Level.json");
-        EXPECT_EQ(errors[0].path, c.path);
-        EXPECT_NE(errors[0].message.find(c.message), std::string::npos) << errors[0].message;
+        const ContentErrors found = zorvan::test::CheckScene(w, "Scenes/Level.json");
+        ASSERT_EQ(found.size(), 1u) << FormatErrors(found);
+        EXPECT_TRUE(found[0].warning);
+        EXPECT_EQ(found[0].file, "Scenes/Level.json");
+        EXPECT_EQ(found[0].path, c.path);
+        EXPECT_NE(found[0].message.find(c.message), std::string::npos) << found[0].message;
+
+        ASSERT_TRUE(w.Load("Scenes/Level.json"));
+        w.Frames(20);
+        size_t lines = 0;
+        for (const std::string& m : w.log.Messages()) lines += m.find(c.runTimeLine) != std::string::npos;
+        EXPECT_EQ(lines, 1u);
     }
+}
+
+TEST(VcamContent, AnUnknownBindingIsAFault) {
+    TempDir assets;
+    assets.Write("Animators/Camera.json", zorvan::test::vcam::kCameraController);
+    assets.Write("Scenes/Level.json", RigScene("[]", R"([{"name": "Near", "components": [{"type": "VirtualCamera", "binding": "Orbit"}]}])"));
+    TestWorld w(assets.path());
+    ContentErrors errors;
+    EXPECT_FALSE(w.rt().module<SceneLoader>()->LoadNowByPath("Scenes/Level.json", &errors));
+    ASSERT_EQ(errors.size(), 1u) << FormatErrors(errors);
+    EXPECT_EQ(errors[0].path, "/objects/0/children/0/components/0/binding");
+    EXPECT_NE(errors[0].message.find("Orbit"), std::string::npos) << errors[0].message;
 }
 
 }  // namespace
