@@ -95,8 +95,9 @@ SurfaceLook LookOf(const Material* m) {
     s.texture = m->mainTexture;
     s.lit = !Contains(m->shader, "unlit") && !Contains(m->shader, "additive") && !Contains(m->shader, "particle");
     s.additive = Contains(m->shader, "additive");
-    const float fade = m->HasFloat("_Transparency") ? std::clamp(m->GetFloat("_Transparency"), 0.0f, 1.0f) : 0.0f;
-    s.alpha = std::clamp(m->color.a, 0.0f, 1.0f) * (1.0f - fade);
+    // "_Transparency" is how much of the surface shows: 1 fully, 0 not at all.
+    const float shown = m->HasFloat("_Transparency") ? std::clamp(m->GetFloat("_Transparency"), 0.0f, 1.0f) : 1.0f;
+    s.alpha = std::clamp(m->color.a, 0.0f, 1.0f) * shown;
     s.transparent = s.alpha < 0.999f || s.additive || Contains(m->shader, "transparent") || Contains(m->shader, "fade");
     if (m->HasFloat("_Progress")) s.progress = std::clamp(m->GetFloat("_Progress"), 0.0f, 1.0f);
     if (m->HasColor("_EmissionColor")) s.emission = m->GetColor("_EmissionColor");

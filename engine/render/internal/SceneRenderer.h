@@ -37,7 +37,7 @@ struct FrameStats {
 // How a material draws: read once per draw from its colour, shader name and named properties.
 struct SurfaceLook {
     Color color = Color::white;
-    float alpha = 1.0f;           // colour alpha times (1 - _Transparency)
+    float alpha = 1.0f;           // colour alpha times _Transparency (1: opaque)
     bool lit = true;              // shader "Unlit" (or a name containing it) is not
     bool additive = false;        // shader name containing "Additive"
     bool transparent = false;     // blended: faded, additive, or a "Transparent"/"Fade" shader

@@ -3,7 +3,7 @@
 namespace engine::gl::shaders {
 
 // Meshes: one directional light with a shadow map, up to four point lights, ambient, a travelling
-// glow along u (_Progress) and a fade (_Transparency).
+// glow along u (_Progress) and an opacity (_Transparency, 1 fully shown).
 inline constexpr const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;

@@ -73,6 +73,7 @@ protected:
     std::unique_ptr<gl::OffscreenSession> session;
 };
 
+// "_Transparency" is the share of the surface that shows: 1.0 fully visible.
 TEST_F(RenderFeatureTest, TransparencyFadesABodyIntoWhatIsBehindIt) {
     AddCamera();
     MeshRenderer* box = AddMesh("Box", Vector3(0, 0, 0), Vector3(3, 3, 3), Color(1, 0, 0));
@@ -80,12 +81,54 @@ TEST_F(RenderFeatureTest, TransparencyFadesABodyIntoWhatIsBehindIt) {
         float transparency;
         float red;
     };
-    for (const Case c : {Case{0.0f, 1.0f}, Case{0.5f, 0.5f}, Case{0.75f, 0.25f}, Case{1.0f, 0.0f}}) {
+    for (const Case c : {Case{1.0f, 1.0f}, Case{0.5f, 0.5f}, Case{0.25f, 0.25f}, Case{0.0f, 0.0f}}) {
         box->material()->SetFloat("_Transparency", c.transparency);
         const Sample s = Dominant(Shot(), At(Vector3(0, 0, -1.5f)));
         EXPECT_NEAR(s.mean.r, c.red, 0.04f) << "_Transparency " << c.transparency;
         EXPECT_NEAR(s.mean.g, 0.0f, 0.02f) << "_Transparency " << c.transparency;
     }
+}
+
+// A hero's blink: every skinned body under it, inactive ones too, gets "_Transparency" on its own
+// material instance; another body drawn with the same shared material keeps showing fully.
+TEST_F(RenderFeatureTest, SkinnedBodiesBlinkThroughTheirOwnMaterialInstances) {
+    AddCamera();
+    auto shared = std::make_shared<Material>();
+    shared->shader = "Unlit";
+    shared->color = Color(1, 0, 0);
+    auto body = [&](const char* name, Transform* parent, float x) {
+        GameObject* go = GameObject::Create(name, parent);
+        go->transform()->set_position(Vector3(x, 0, 0));
+        auto* skin = go->AddComponent<SkinnedMeshRenderer>();
+        skin->set_sharedMaterial(shared);
+        SkinnedBone piece;
+        piece.size = Vector3(1.5f, 1.5f, 1.5f);
+        skin->bones.push_back(piece);
+        return skin;
+    };
+    GameObject* hero = GameObject::Create("Hero");
+    body("Torso", hero->transform(), -2.5f);
+    GameObject* legs = GameObject::Create("Legs", hero->transform());
+    body("Leg", legs->transform(), 0.0f);
+    legs->SetActive(false);  // hidden for now, but the blink reaches it
+    body("Bystander", nullptr, 2.5f);
+
+    std::vector<SkinnedMeshRenderer*> renderers;
+    hero->GetComponentsInChildren(renderers, true);
+    ASSERT_EQ(renderers.size(), 2u);
+    struct Case {
+        float value;
+        float heroRed;
+    };
+    for (const Case c : {Case{0.5f, 0.5f}, Case{1.0f, 1.0f}}) {
+        for (SkinnedMeshRenderer* r : renderers) r->material()->SetFloat("_Transparency", c.value);
+        legs->SetActive(c.value < 1.0f);
+        const gl::Picture p = Shot();
+        EXPECT_NEAR(Dominant(p, At(Vector3(-2.5f, 0, -0.75f))).mean.r, c.heroRed, 0.04f) << "torso at " << c.value;
+        if (c.value < 1.0f) EXPECT_NEAR(Dominant(p, At(Vector3(0, 0, -0.75f))).mean.r, c.heroRed, 0.04f) << "leg at " << c.value;
+        EXPECT_NEAR(Dominant(p, At(Vector3(2.5f, 0, -0.75f))).mean.r, 1.0f, 0.04f) << "the bystander keeps the shared look";
+    }
+    EXPECT_FALSE(shared->HasFloat("_Transparency"));
 }
 
 TEST_F(RenderFeatureTest, ProgressGlowTravelsAlongTheLine) {
