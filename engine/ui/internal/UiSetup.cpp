@@ -13,6 +13,7 @@
 #include "engine/ui/FloatingJoystick.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvents.h"
+#include "engine/ui/ProgressBar.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/internal/UiLayout.h"
@@ -63,6 +64,7 @@ void RegisterUiTypes() {
     EventSystem::Register();
     EventTrigger::Register();
     FloatingJoystick::Register();
+    ProgressBar::Register();
 }
 
 void InstallUi(Runtime& runtime) {
