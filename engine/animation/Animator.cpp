@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/animation/internal/AnimationSystem.h"
+#include "engine/animation/internal/ComponentProperties.h"
 #include "engine/core/internal/CallbackGuard.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -193,16 +194,25 @@ void Animator::Rebind() {
             continue;
         }
         const int p = static_cast<int>(b.property);
-        const GroupKind kind = b.property == AnimatedProperty::Active ? GroupKind::Active : static_cast<GroupKind>(p / 3);
-        const int comp = kind == GroupKind::Active ? 0 : p % 3;
+        const GroupKind kind = b.property == AnimatedProperty::Active      ? GroupKind::Active
+                               : b.property == AnimatedProperty::Component ? GroupKind::Component
+                                                                           : static_cast<GroupKind>(p / 3);
+        const int comp = kind == GroupKind::Active || kind == GroupKind::Component ? 0 : p % 3;
+        const ComponentFloat* field = kind == GroupKind::Component ? FindComponentProperty(b.component) : nullptr;
+        const float* value = field ? (*field)(t->gameObject()) : nullptr;
+        if (kind == GroupKind::Component && !value) {
+            Warn("nothing at path '" + b.path + "' has the \"" + b.component + "\" that \"" + c.file + "\" animates");
+            continue;
+        }
         WriteGroup* g = nullptr;
         for (WriteGroup& existing : groups_)
-            if (existing.kind == kind && existing.target.get() == t) g = &existing;
+            if (kind != GroupKind::Component && existing.kind == kind && existing.target.get() == t) g = &existing;
         if (!g) {
             groups_.push_back(WriteGroup{});
             g = &groups_.back();
             g->target = Ref<Transform>(t);
             g->kind = kind;
+            g->field = field;
             g->isRoot = b.path.empty();
         }
         g->binding[comp] = static_cast<int>(i);
@@ -211,6 +221,7 @@ void Animator::Rebind() {
             case GroupKind::Euler: rest_[i] = t->localEulerAngles()[comp]; break;
             case GroupKind::Scale: rest_[i] = t->localScale()[comp]; break;
             case GroupKind::Active: rest_[i] = t->gameObject()->activeSelf() ? 1.0f : 0.0f; break;
+            case GroupKind::Component: rest_[i] = *value; break;
         }
     }
 }
@@ -624,6 +635,12 @@ bool Animator::WritePose() {
                 g.lastRotation = t->localRotation();
                 g.lastEuler = e;
                 g.wroteEuler = true;
+                break;
+            }
+            case GroupKind::Component: {
+                if (!use(0)) break;
+                // Looked up each time: the component may have gone since the binding was made.
+                if (float* f = (*g.field)(t->gameObject()); f && *f != value(0)) *f = value(0);
                 break;
             }
             case GroupKind::Active: {

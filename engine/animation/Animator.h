@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -110,11 +111,13 @@ private:
         int i = 0;
         bool b = false;
     };
-    enum class GroupKind { Position, Euler, Scale, Active };
-    // The bindings that write one vector of one transform (or its object's active flag).
+    enum class GroupKind { Position, Euler, Scale, Active, Component };
+    // The bindings that write one vector of one transform (or its object's active flag, or one
+    // component float).
     struct WriteGroup {
         Ref<Transform> target;
         GroupKind kind = GroupKind::Position;
+        const std::function<float*(GameObject*)>* field = nullptr;  // Component: the registered accessor
         int binding[3] = {-1, -1, -1};
         bool isRoot = false;
         Vector3 lastEuler;  // what we wrote, so partial Euler curves do not re-read decomposed angles

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/animation/internal/ComponentProperties.h"
 #include "engine/core/reflection/FieldTraits.h"
 #include "engine/scene/AssetDatabase.h"
 
@@ -94,6 +95,7 @@ constexpr PropertyName kProperties[] = {
 std::string PropertyList() {
     std::string s;
     for (auto& p : kProperties) s += (s.empty() ? "" : ", ") + std::string(p.name);
+    for (const std::string& name : ComponentPropertyNames()) s += ", " + name;
     return s;
 }
 
@@ -139,12 +141,17 @@ std::shared_ptr<AnimationClip> ParseClip(AssetReader& r, const json& j) {
                     cc.property = p.property;
                     propOk = true;
                 }
+            if (!propOk && FindComponentProperty(prop)) {
+                cc.property = AnimatedProperty::Component;
+                cc.component = prop;
+                propOk = true;
+            }
             if (!propOk) FailAt(r, "property", "unknown property " + Quoted(prop) + " (expected one of " + PropertyList() + ")");
         }
         if (ReadRequired(r, c, "keys", cc.curve) && cc.curve.length() == 0) FailAt(r, "keys", "a curve needs at least one key");
         if (propOk)
             for (auto& other : clip->curves)
-                if (other.path == cc.path && other.property == cc.property)
+                if (other.path == cc.path && other.property == cc.property && other.component == cc.component)
                     FailAt(r, "property", "the clip already animates " + Quoted(prop) + " of " + Quoted(cc.path));
         clip->curves.push_back(std::move(cc));
     }
@@ -522,10 +529,12 @@ void BindCurves(AnimatorController& c) {
             for (const ClipCurve& curve : st.clip->curves) {
                 int index = -1;
                 for (size_t i = 0; i < c.bindings.size(); ++i)
-                    if (c.bindings[i].path == curve.path && c.bindings[i].property == curve.property) index = static_cast<int>(i);
+                    if (c.bindings[i].path == curve.path && c.bindings[i].property == curve.property &&
+                        c.bindings[i].component == curve.component)
+                        index = static_cast<int>(i);
                 if (index < 0) {
                     index = static_cast<int>(c.bindings.size());
-                    c.bindings.push_back({curve.path, curve.property});
+                    c.bindings.push_back({curve.path, curve.property, curve.component});
                 }
                 const bool motion = st.rootMotion && curve.path.empty() && IsRootMotionProperty(curve.property);
                 st.curves.push_back({index, &curve.curve, motion});
@@ -548,7 +557,7 @@ const char* ToString(AnimatorParameterType type) {
 const char* ToString(AnimatedProperty property) {
     for (auto& p : kProperties)
         if (p.property == property) return p.name.data();
-    return "?";
+    return property == AnimatedProperty::Component ? "a component's float" : "?";
 }
 
 int AnimatorController::FindParameter(std::string_view name) const {

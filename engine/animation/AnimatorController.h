@@ -33,7 +33,9 @@
 //   {"length": 1.0,
 //    "curves": [{"path": "Arm/Hand", "property": "localPosition.x", "keys": [[0, 0], [1, 2]]}]}
 //   path is a slash path below the animator's object ("" is the object itself); property is one of
-//   localPosition.x/y/z, localEulerAngles.x/y/z, localScale.x/y/z or active (on when >= 0.5);
+//   localPosition.x/y/z, localEulerAngles.x/y/z, localScale.x/y/z, active (on when >= 0.5), or a
+//   float another facility registered for its components (the UI's color.r/g/b/a of a graphic,
+//   anchoredPosition.x/y and sizeDelta.x/y of a rectangle);
 //   keys are an AnimationCurve as scene files write it (times in seconds).
 //
 // Rules:
@@ -78,12 +80,14 @@ struct AnimatorParameter {
     bool defaultBool = false;
 };
 
-enum class AnimatedProperty { PositionX, PositionY, PositionZ, EulerX, EulerY, EulerZ, ScaleX, ScaleY, ScaleZ, Active };
+// Component: a float another facility lets curves animate, named by `component` ("color.a").
+enum class AnimatedProperty { PositionX, PositionY, PositionZ, EulerX, EulerY, EulerZ, ScaleX, ScaleY, ScaleZ, Active, Component };
 const char* ToString(AnimatedProperty property);  // as files spell it: "localPosition.x"
 
 struct ClipCurve {
     std::string path;
     AnimatedProperty property = AnimatedProperty::PositionX;
+    std::string component;  // the component property's name, for AnimatedProperty::Component
     AnimationCurve curve;
 };
 
@@ -151,6 +155,7 @@ struct AnimatorLayerDef {
 struct AnimationBinding {
     std::string path;
     AnimatedProperty property = AnimatedProperty::PositionX;
+    std::string component;
 };
 
 struct AnimatorController {

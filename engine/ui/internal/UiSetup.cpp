@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/animation/internal/ComponentProperties.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/reflection/TypeBuilder.h"
@@ -53,7 +54,37 @@ void ValidateUi(SceneCheckContext& ctx) {
     for (const GameObject* root : ctx.roots) CheckObject(root, false, root->isTemplate(), ctx);
 }
 
+namespace {
+
+// What an Animator on a UI object may animate besides its transform: a label's colour fading, a
+// panel sliding in.
+void RegisterAnimatedUiFloats() {
+    auto graphic = [](float Color::*channel) {
+        return [channel](GameObject* go) -> float* {
+            Graphic* g = go->GetComponent<Graphic>();
+            return g ? &(g->color.*channel) : nullptr;
+        };
+    };
+    RegisterComponentProperty("color.r", graphic(&Color::r));
+    RegisterComponentProperty("color.g", graphic(&Color::g));
+    RegisterComponentProperty("color.b", graphic(&Color::b));
+    RegisterComponentProperty("color.a", graphic(&Color::a));
+    auto rect = [](Vector2 RectTransform::*member, float Vector2::*axis) {
+        return [member, axis](GameObject* go) -> float* {
+            RectTransform* rt = go->GetComponent<RectTransform>();
+            return rt ? &((rt->*member).*axis) : nullptr;
+        };
+    };
+    RegisterComponentProperty("anchoredPosition.x", rect(&RectTransform::anchoredPosition, &Vector2::x));
+    RegisterComponentProperty("anchoredPosition.y", rect(&RectTransform::anchoredPosition, &Vector2::y));
+    RegisterComponentProperty("sizeDelta.x", rect(&RectTransform::sizeDelta, &Vector2::x));
+    RegisterComponentProperty("sizeDelta.y", rect(&RectTransform::sizeDelta, &Vector2::y));
+}
+
+}  // namespace
+
 void RegisterUiTypes() {
+    RegisterAnimatedUiFloats();
     RectTransform::Register();
     Canvas::Register();
     Graphic::Register();
