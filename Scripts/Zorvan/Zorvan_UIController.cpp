@@ -39,20 +39,29 @@ void Zorvan_UIController::Subscribe(GameController* gameCtrl) {
     gameCtrl->LoseEvent.Subscribe(this, &Zorvan_UIController::ShowFail);
     gameCtrl->SceneChange.Subscribe(this, &Zorvan_UIController::ShowGameplayPhase);
 
+    // A missing part is a content fault like any missing reference: one line, and the rest works.
+    auto clickOf = [](GameObject* button, const std::string& what) -> Button* {
+        Button* click = button ? button->GetComponent<Button>() : nullptr;
+        if (!click) Debug::LogError("Zorvan_UIController: " + what + " has no Button");
+        return click;
+    };
     Ref<GameController> controller = GameController::inst;
     Ref<GameObject> play = playButton;
-    Button* playClick = playButton->GetComponent<Button>();
-    playClick->onClick.AddListener([controller] { controller->ExecuteGame(); }, this);
-    playClick->onClick.AddListener([play] { play->SetActive(false); }, this);
-    restartButton->GetComponent<Button>()->onClick.AddListener([controller] { controller->RestartGame(); }, this);
+    if (Button* playClick = clickOf(playButton.get(), "playButton")) {
+        playClick->onClick.AddListener([controller] { controller->ExecuteGame(); }, this);
+        playClick->onClick.AddListener([play] { play->SetActive(false); }, this);
+    }
+    if (Button* restartClick = clickOf(restartButton.get(), "restartButton"))
+        restartClick->onClick.AddListener([controller] { controller->RestartGame(); }, this);
 
-    Transform* retry = failPop->transform()->Find("FailRetryButton");
+    Transform* retry = failPop ? failPop->transform()->Find("FailRetryButton") : nullptr;
     if (!retry) {
         Debug::LogError("Zorvan_UIController: the fail popup has no child named FailRetryButton");
         return;
     }
     failRetryButton = retry->gameObject();
-    retry->GetComponent<Button>()->onClick.AddListener([controller] { controller->RestartGame(); }, this);
+    if (Button* retryClick = clickOf(retry->gameObject(), "the fail popup's FailRetryButton"))
+        retryClick->onClick.AddListener([controller] { controller->RestartGame(); }, this);
 }
 
 void Zorvan_UIController::OnDisable() {
@@ -114,30 +123,29 @@ void Zorvan_UIController::Register() {
 
 // A fail popup without its retry button, or a level UI without the reason text, would only
 // show up at the moment of a loss; report them when the scene is read.
+// What the interface needs; the game survives each fault with a log line, so only the check
+// reports them (as warnings), and a level with them still loads.
 void Zorvan_UIController::ValidateScene(SceneCheckContext& ctx) {
-    bool hasUi = false, hasText = false;
+    bool hasText = false;
     std::vector<std::pair<const GameObject*, Zorvan_UIController*>> uis;
     ctx.ForEachObject([&](GameObject* go) {
         if (auto* ui = go->GetComponent<Zorvan_UIController>()) uis.emplace_back(go, ui);
         if (go->GetComponent<UITextInstance>()) hasText = true;
     });
     for (auto& [go, ui] : uis) {
-        hasUi = true;
         if (!ui->failPop) {
-            ctx.errors.push_back(ctx.errorAt(go, "Zorvan_UIController has no failPop"));
+            ctx.Warn(ctx.errorAt(go, "Zorvan_UIController has no failPop"));
         } else if (!ui->failPop->transform()->Find("FailRetryButton")) {
-            ctx.errors.push_back(ctx.errorAt(go, "the fail popup '" + ui->failPop->name + "' has no child named \"FailRetryButton\""));
+            ctx.Warn(ctx.errorAt(go, "the fail popup '" + ui->failPop->name + "' has no child named \"FailRetryButton\""));
         } else if (!ui->failPop->transform()->Find("FailRetryButton")->GetComponent<Button>()) {
-            ctx.errors.push_back(ctx.errorAt(go, "the fail popup's FailRetryButton has no Button"));
+            ctx.Warn(ctx.errorAt(go, "the fail popup's FailRetryButton has no Button"));
         }
         for (auto [field, ref] : {std::pair{"playButton", &ui->playButton}, std::pair{"restartButton", &ui->restartButton}}) {
             if (!*ref || !(*ref)->GetComponent<Button>())
-                ctx.errors.push_back(ctx.errorAt(go, std::string("Zorvan_UIController.") + field + " needs an object with a Button"));
+                ctx.Warn(ctx.errorAt(go, std::string("Zorvan_UIController.") + field + " needs an object with a Button"));
         }
     }
-    if (hasUi && !hasText) {
-        ctx.errors.push_back(ctx.errorAt(uis.front().first, "the level UI has no UITextInstance for the fail reason"));
-    }
+    if (!uis.empty() && !hasText) ctx.Warn(ctx.errorAt(uis.front().first, "the level UI has no UITextInstance for the fail reason"));
 }
 
 }  // namespace zorvan

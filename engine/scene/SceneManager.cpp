@@ -92,6 +92,23 @@ void SceneLoader::Activate(Request& r) {
     activeSceneChanged.Raise(previous, SceneOf(r.stagingScene));
 }
 
+bool SceneLoader::StageOrNextLevel(Request& r) {
+    if (Stage(r)) return true;
+    // A level (build index 1 on) that cannot be read must never keep the game from going on, or
+    // from starting again with that level saved: the next level that can be read opens instead.
+    if (r.buildIndex < 1) return false;
+    const int count = static_cast<int>(buildList_.size());
+    const int first = r.buildIndex;
+    for (int i = first + 1 < count ? first + 1 : 1; i != first; i = i + 1 < count ? i + 1 : 1) {
+        for (auto& e : lastErrors_) Debug::LogError(e.ToString());
+        Debug::LogError("Scene '" + r.path + "' could not be loaded; opening '" + buildList_[static_cast<size_t>(i)] + "' instead");
+        r.path = buildList_[static_cast<size_t>(i)];
+        r.buildIndex = i;
+        if (Stage(r)) return true;
+    }
+    return false;
+}
+
 void SceneLoader::Fail(const Request& r) {
     for (auto& e : lastErrors_) Debug::LogError(e.ToString());
     Debug::LogError("Scene '" + r.path + "' could not be loaded; the run stops.");
@@ -106,7 +123,7 @@ void SceneLoader::OnFrameEnd() {
     while (!queue_.empty()) {
         Request& r = queue_.front();
         if (!r.staged) {
-            if (!Stage(r)) {
+            if (!StageOrNextLevel(r)) {
                 Request failed = r;
                 queue_.erase(queue_.begin());
                 Fail(failed);

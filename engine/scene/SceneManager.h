@@ -31,7 +31,9 @@ private:
 
 // The build list, scene loading and the active-scene notification. Loads complete at the end of a
 // frame: the old scenes are destroyed, the new one's objects run Awake and OnEnable, the
-// active-scene-changed event is raised, and their Start runs at the next frame.
+// active-scene-changed event is raised, and their Start runs at the next frame. A level (build
+// index 1 on) that a request cannot read is reported and the next level that can be read opens in
+// its place; when none can, or the scene is no level, the run stops.
 class SceneLoader final : public RuntimeModule {
 public:
     SceneLoader(AssetDatabase& assets, std::vector<std::string> buildList);
@@ -75,6 +77,7 @@ private:
         int stagingScene = 0;
     };
     bool Stage(Request& r);
+    bool StageOrNextLevel(Request& r);
     void Activate(Request& r);
     void Fail(const Request& r);
 

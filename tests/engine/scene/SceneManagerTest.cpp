@@ -214,17 +214,83 @@ TEST_F(SceneManagerTest, LoadingASceneOutsideTheBuildListIsRefused) {
     EXPECT_FALSE(w->rt().quitRequested);
 }
 
-TEST_F(SceneManagerTest, AFaultySceneAtRunTimeStopsTheRunWithoutTouchingTheCurrentOne) {
-    assets.Write("Scenes/Second.json", R"({"objects": [{"name": "two", "components": [{"type": "Nope"}]}]})");
-    AtFrame(1, [] { SceneManager::LoadScene("Second"); });
+// One level of the build list that cannot be read never stops the game: it is reported and the
+// next level that can be read opens in its place (after the last level, the first).
+TEST_F(SceneManagerTest, AFaultyLevelAtRunTimeOpensTheNextLevelThatLoads) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> faulty;
+        std::function<void()> request;
+        const char* opens;
+    };
+    const std::vector<Case> cases = {
+        {"by name", {"Second"}, [] { SceneManager::LoadScene("Second"); }, "Third"},
+        {"by index, the last level wraps to the first", {"Third"}, [] { SceneManager::LoadScene(2); }, "Second"},
+        {"asynchronously", {"Second"}, [] { SceneManager::LoadSceneAsync(1); }, "Third"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.reset();  // a fresh world over fresh files for each case
+        SetUp();
+        for (const char* f : c.faulty)
+            assets.Write(std::string("Scenes/") + f + ".json", R"({"objects": [{"name": "x", "components": [{"type": "Nope"}]}]})");
+        AtFrame(1, c.request);
+        w->Frames(4);
+        EXPECT_FALSE(w->rt().quitRequested);
+        EXPECT_EQ(SceneManager::GetActiveScene().name, c.opens);
+        const std::string faulty = std::string("Scenes/") + c.faulty[0] + ".json";
+        EXPECT_TRUE(w->log.Contains(faulty + ": /objects/0/components/0/type: unknown component type \"Nope\""))
+            << ::testing::PrintToString(w->log.Messages());
+        EXPECT_TRUE(w->log.Contains("Scene '" + faulty + "' could not be loaded; opening 'Scenes/" + c.opens + ".json' instead"))
+            << ::testing::PrintToString(w->log.Messages());
+    }
+}
+
+// A held activation holds the level that opens in place of a faulty one.
+TEST_F(SceneManagerTest, AHeldLoadOfAFaultyLevelHoldsItsReplacement) {
+    assets.Write("Scenes/Second.json", R"({"objects": [{"name": "x", "components": [{"type": "Nope"}]}]})");
+    std::shared_ptr<AsyncOperation> op;
+    AtFrame(1, [&] {
+        op = SceneManager::LoadSceneAsync(1);
+        op->allowSceneActivation = false;
+    });
     w->Frames(5);
-    EXPECT_TRUE(w->rt().quitRequested);
-    EXPECT_NE(w->rt().exitCode, 0);
-    EXPECT_TRUE(w->log.Contains("Scenes/Second.json: /objects/0/components/0/type: unknown component type \"Nope\""))
-        << ::testing::PrintToString(w->log.Messages());
+    ASSERT_NE(op, nullptr);
     EXPECT_EQ(SceneManager::GetActiveScene().name, "First");
-    EXPECT_NE(GameObject::Find("one"), nullptr);
-    EXPECT_EQ(Time::frameCount(), 1) << "the run stops after the failing frame";
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    op->allowSceneActivation = true;
+    w->Frames(1);
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Third");
+    EXPECT_TRUE(op->isDone());
+}
+
+// With no level left that can be read, the run stops and the current scene stays.
+TEST_F(SceneManagerTest, WhenNoLevelLoadsTheRunStopsWithoutTouchingTheCurrentScene) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> faulty;
+        const char* request;
+    };
+    const std::vector<Case> cases = {
+        {"every level faulty, asked by the first", {"Second", "Third"}, "Second"},
+        {"every level faulty, asked by the last", {"Second", "Third"}, "Third"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.reset();  // a fresh world over fresh files for each case
+        SetUp();
+        for (const char* f : c.faulty)
+            assets.Write(std::string("Scenes/") + f + ".json", R"({"objects": [{"name": "x", "components": [{"type": "Nope"}]}]})");
+        const std::string request = c.request;
+        AtFrame(1, [request] { SceneManager::LoadScene(request); });
+        w->Frames(5);
+        EXPECT_TRUE(w->rt().quitRequested);
+        EXPECT_NE(w->rt().exitCode, 0);
+        EXPECT_TRUE(w->log.Contains("unknown component type \"Nope\"")) << ::testing::PrintToString(w->log.Messages());
+        EXPECT_EQ(SceneManager::GetActiveScene().name, "First");
+        EXPECT_NE(GameObject::Find("one"), nullptr);
+        EXPECT_EQ(Time::frameCount(), 1) << "the run stops after the failing frame";
+    }
 }
 
 TEST_F(SceneManagerTest, BuildListQueries) {

@@ -300,3 +300,32 @@ TEST(LevelSequence, HostageRemovedByRestartLeavesNoLiveSubscription) {
 
 }  // namespace
 }  // namespace zorvan::test::flow
+
+namespace zorvan::test::flow {
+namespace {
+
+// A level that cannot be read, reached by a win, is reported and the next level opens; the index
+// the win stored names the broken level, and every later start still opens a level.
+TEST(LevelSequence, AWinIntoALevelThatCannotBeReadOpensTheNextAndTheGameStillStarts) {
+    AssetsCopy copy({"Scenes/Loading.json", "Scenes/LevelA.json", "Scenes/Broken.json", "Scenes/LevelB.json"});
+    copy.Write("Scenes/Broken.json", "{\"objects\": [{\"name\": \"Half\", ");
+    FlowWorld f(copy.path());
+    f.Boot();
+    ASSERT_EQ(f.ActiveName(), "LevelA");
+    f.WinLevel();
+    f.w.Frames(2);
+    EXPECT_EQ(f.ActiveName(), "LevelB") << "the win did not go on past the broken level";
+    EXPECT_EQ(f.gc()->state, GameState::planning);
+    EXPECT_EQ(GameController::levelCounter, 2);
+    EXPECT_TRUE(f.w.log.Contains("Scene 'Scenes/Broken.json' could not be loaded; opening 'Scenes/LevelB.json' instead"));
+    EXPECT_FALSE(f.w.rt().quitRequested);
+    EXPECT_EQ(f.store().Get("SceneIndex"), 2) << "the win saved the level it asked for";
+
+    f.w.Restart();  // the next start of the game, with the broken level saved
+    f.Boot();
+    EXPECT_EQ(f.ActiveName(), "LevelB");
+    EXPECT_EQ(f.gc()->state, GameState::planning);
+}
+
+}  // namespace
+}  // namespace zorvan::test::flow

@@ -1,10 +1,15 @@
 // The level interface: the label, Play, the win and fail popups, their buttons, and the scene
 // checks that catch a popup built without its parts.
 #include <cstdio>
+#include <fstream>
 #include <functional>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/fx/ParticleSystem.h"
+#include "engine/scene/AssetDatabase.h"
 #include "engine/scene/ContentError.h"
+#include "engine/scene/SceneReader.h"
 #include "tests/game/flow/FlowWorld.h"
 
 namespace zorvan::test::flow {
@@ -208,11 +213,13 @@ std::string InterfaceScene(bool retry, bool reason) {
            failChildren + "]}]}]}";
 }
 
+// A popup without its parts is a content fault the game survives: the level loads, and only the
+// check (as `zorvan check` reads a scene) reports the parts, as warnings.
 TEST(LevelUi, SceneCheckReportsAFailPopupWithoutItsParts) {
     struct Case {
         const char* name;
         bool retry, reason;
-        std::vector<std::string> reported;  // parts of the error messages; empty: the scene loads
+        std::vector<std::string> reported;  // parts of the warnings
     };
     const std::vector<Case> cases = {
         {"complete", true, true, {}},
@@ -226,13 +233,57 @@ TEST(LevelUi, SceneCheckReportsAFailPopupWithoutItsParts) {
         copy.Write("Scenes/Interface.json", InterfaceScene(c.retry, c.reason));
         TestWorld w(copy.path());
         engine::ContentErrors errors;
-        const bool loaded = w.rt().module<engine::SceneLoader>()->LoadNowByPath("Scenes/Interface.json", &errors);
-        EXPECT_EQ(loaded, c.reported.empty()) << engine::FormatErrors(errors);
-        const std::string text = engine::FormatErrors(errors);
-        EXPECT_EQ(errors.size(), c.reported.size()) << text;
+        EXPECT_TRUE(w.rt().module<engine::SceneLoader>()->LoadNowByPath("Scenes/Interface.json", &errors)) << engine::FormatErrors(errors);
+
+        engine::SceneReader reader(*w.rt().module<engine::AssetDatabase>(), w.rt().settings());
+        reader.thorough = true;
+        const int staging = w.rt().world().CreateScene("check", "Scenes/Interface.json", -1, false);
+        std::vector<engine::GameObject*> roots;
+        engine::ContentErrors found;
+        reader.ReadScene("Scenes/Interface.json", staging, roots, found);
+        w.rt().world().DestroyScene(staging);
+        const std::string text = engine::FormatErrors(found);
+        EXPECT_EQ(found.size(), c.reported.size()) << text;
         for (const std::string& part : c.reported) EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
-        for (auto& e : errors) EXPECT_NE(e.file.find("Interface.json"), std::string::npos) << e.ToString();
+        for (auto& e : found) {
+            EXPECT_TRUE(e.warning) << e.ToString();
+            EXPECT_NE(e.file.find("Interface.json"), std::string::npos) << e.ToString();
+        }
     }
+}
+
+// A level whose fail popup has no retry button loads and plays: one line names the missing child,
+// and a loss still shows the popup with its reason.
+TEST(LevelUi, AFailPopupWithoutItsRetryButtonLogsOnceAndTheLevelPlays) {
+    AssetsCopy copy;
+    std::ifstream in(FlowAssets() + "/Prefabs/LevelUI.json");
+    nlohmann::json ui = nlohmann::json::parse(in);
+    bool removed = false;
+    std::function<void(nlohmann::json&)> drop = [&](nlohmann::json& o) {
+        if (!o.contains("children")) return;
+        auto& kids = o["children"];
+        for (size_t i = 0; i < kids.size(); ++i) {
+            if (kids[i].value("name", "") == "FailRetryButton") {
+                kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(i));
+                removed = true;
+                return;
+            }
+            drop(kids[i]);
+        }
+    };
+    drop(ui["root"]);
+    ASSERT_TRUE(removed);
+    copy.Write("Prefabs/LevelUI.json", ui.dump(2));
+    FlowWorld f(copy.path());
+    f.Open("Scenes/LevelA.json");
+    EXPECT_EQ(LogTimes(f.w.log, "has no child named FailRetryButton").size(), 1u);
+    f.gc()->ExecuteGame();
+    FlowWorld::Defeat(FlowWorld::hero());
+    f.w.Seconds(1.1);
+    EXPECT_EQ(f.gc()->state, GameState::lost);
+    EXPECT_TRUE(f.ui()->failPop->activeSelf());
+    EXPECT_EQ(UITextInstance::instance->textField->text, "Player was defeated");
+    EXPECT_EQ(LogTimes(f.w.log, "has no child named FailRetryButton").size(), 1u) << "said once";
 }
 
 // The command-line check reads every scene of a project and reports the same faults.
