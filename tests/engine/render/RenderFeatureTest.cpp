@@ -18,6 +18,8 @@
 #include "engine/view/Renderer.h"
 #include "engine/render/internal/RenderHost.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/FloatingJoystick.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/engine/render/RenderTestSupport.h"
@@ -281,6 +283,50 @@ TEST_F(RenderFeatureTest, FilledImagesShowOnlyTheirFill) {
         EXPECT_EQ(Dominant(p, c.filled).dominant, Hue::White) << what;
         EXPECT_EQ(Dominant(p, c.empty).dominant, Hue::Black) << what;
     }
+}
+
+// The floating joystick is plain UI images: the picture shows its ring where the finger went
+// down and its knob under the finger, and nothing once it is let go.
+TEST_F(RenderFeatureTest, TheJoystickShowsWhereTheFingerIsHeld) {
+    AddCamera();
+    GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+    GameObject* canvasGo = GameObject::Create("HUD");
+    canvasGo->AddComponent<RectTransform>();
+    canvasGo->AddComponent<Canvas>()->referenceResolution = Vector2(540, 960);
+    GameObject* areaGo = GameObject::Create("Joystick", canvasGo->transform());
+    auto* area = areaGo->AddComponent<RectTransform>();
+    area->anchorMin = Vector2(0, 0);
+    area->anchorMax = Vector2(1, 0.5f);
+    area->sizeDelta = Vector2(0, 0);
+    areaGo->AddComponent<Image>()->color = Color(0, 0, 0, 0);
+    auto* stick = areaGo->AddComponent<FloatingJoystick>();
+    auto disc = [](const char* name, Transform* parent, float size, Color color) {
+        GameObject* go = GameObject::Create(name, parent);
+        go->AddComponent<RectTransform>()->sizeDelta = Vector2(size, size);
+        auto* img = go->AddComponent<Image>();
+        img->color = color;
+        img->raycastTarget = false;
+        return go->GetComponent<RectTransform>();
+    };
+    stick->background = disc("Ring", areaGo->transform(), 160, Color(0.9f, 0.1f, 0.9f));
+    stick->handle = disc("Knob", stick->background->transform(), 50, Color(0.1f, 0.9f, 0.1f));
+    auto& input = *session->runtime().module<InputState>();
+    session->AdvanceFrames(1);
+    EXPECT_EQ(Dominant(Shot(), {200, 300}).dominant, Hue::Black) << "hidden before a touch";
+
+    input.QueuePointerDown({200, 300});
+    gl::Picture p = Shot();
+    EXPECT_EQ(Dominant(p, {200, 300}).dominant, Hue::Green) << "the knob under the finger";
+    EXPECT_EQ(Dominant(p, {260, 300}).dominant, Hue::Magenta) << "the ring round it";
+    input.QueuePointerMove({250, 300});
+    p = Shot();
+    EXPECT_EQ(Dominant(p, {250, 300}).dominant, Hue::Green) << "the knob follows";
+    EXPECT_EQ(Dominant(p, {200, 300}).dominant, Hue::Magenta) << "the ring stays where the finger went down";
+    EXPECT_NEAR(stick->Horizontal(), 50.0f / 80.0f, 1e-3f);
+    input.QueuePointerUp({250, 300});
+    p = Shot();
+    EXPECT_EQ(Dominant(p, {200, 300}).dominant, Hue::Black) << "gone when let go";
+    EXPECT_EQ(Dominant(p, {250, 300}).dominant, Hue::Black);
 }
 
 TEST_F(RenderFeatureTest, DebugOverlayTogglesWithF3AndBackquote) {
