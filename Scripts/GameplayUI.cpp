@@ -16,6 +16,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ProgressBar.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/view/Camera.h"
 
@@ -42,6 +43,10 @@ bool PrimaryPointerWentDown() {
 }  // namespace
 
 Image* GameplayUI::GravityBar() { return inst ? inst->_gravityBar.get() : nullptr; }
+
+float GameplayUI::ProgressBarValue() { return inst->_progressBar->percentage(); }
+
+void GameplayUI::ProgressBarFill(float _percent) { _progressBar->set_percentage(_percent * 100.0f); }
 
 void GameplayUI::Awake() {
     if (!inst) {
@@ -208,6 +213,7 @@ void GameplayUI::Register() {
             .field("listOfQuickTexts", &GameplayUI::listOfQuickTexts)
             .field("currentQuickTextIndex", &GameplayUI::currentQuickTextIndex)
             .field("_gravityBar", &GameplayUI::_gravityBar)
+            .field("_progressBar", &GameplayUI::_progressBar)
             .field("finish_scoreHolder", &GameplayUI::finish_scoreHolder)
             .field("finish_anim", &GameplayUI::finish_anim)
             .field("finish_score", &GameplayUI::finish_score)

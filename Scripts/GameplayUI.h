@@ -11,6 +11,7 @@ class Animator;
 class Canvas;
 class GameObject;
 class Image;
+class ProgressBar;
 class RectTransform;
 class Text;
 class Button;
@@ -46,6 +47,7 @@ public:
     std::vector<engine::Ref<engine::Text>> listOfQuickTexts;
     int currentQuickTextIndex = 0;
     engine::Ref<engine::Image> _gravityBar;
+    engine::Ref<engine::ProgressBar> _progressBar;
     engine::Ref<engine::GameObject> finish_scoreHolder;
     engine::Ref<engine::Animator> finish_anim;
     engine::Ref<engine::Text> finish_score;
@@ -53,6 +55,9 @@ public:
     static engine::Ref<GameplayUI> inst;
 
     static engine::Image* GravityBar();
+    // Needs the HUD and its bar.
+    static float ProgressBarValue();
+    void ProgressBarFill(float _percent);
 
     void ShowWorldText(std::string _text, engine::Transform* _target, bool _needOffset);
     static void OnShowWorldText_Quick(std::string _text, engine::Transform* _target);

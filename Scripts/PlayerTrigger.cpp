@@ -201,7 +201,9 @@ void PlayerTrigger::UpdateProgress() {
 }
 
 void PlayerTrigger::Update() {
-    if (!GameplayUI::inst && !warnedNoHud_) {
+    if (GameplayUI* hud = GameplayUI::inst.get()) {
+        hud->ProgressBarFill(_currentDistanceValue);
+    } else if (!warnedNoHud_) {
         warnedNoHud_ = true;
         Debug::LogError("PlayerTrigger on \"" + gameObject()->name + "\": the level has no GameplayUI; the progress bar is not shown");
     }

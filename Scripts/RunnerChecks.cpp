@@ -12,6 +12,7 @@
 #include "engine/scene/SceneReader.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ProgressBar.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/FloatingJoystick.h"
 #include "engine/vcam/StateDrivenCamera.h"
@@ -37,7 +38,7 @@ void CheckHud(SceneCheckContext& ctx, const GameplayUI* hud) {
         {"winPopup", static_cast<bool>(hud->winPopup)},           {"tutorialPop", static_cast<bool>(hud->tutorialPop)},
         {"worldText", static_cast<bool>(hud->worldText)},         {"worldTxtRect", static_cast<bool>(hud->worldTxtRect)},
         {"canvas", static_cast<bool>(hud->canvas)},               {"world", static_cast<bool>(hud->world)},
-        {"_gravityBar", static_cast<bool>(hud->_gravityBar)},
+        {"_gravityBar", static_cast<bool>(hud->_gravityBar)},     {"_progressBar", static_cast<bool>(hud->_progressBar)},
         {"finish_scoreHolder", static_cast<bool>(hud->finish_scoreHolder)},
         {"finish_score", static_cast<bool>(hud->finish_score)},   {"finish_multiplier", static_cast<bool>(hud->finish_multiplier)},
         {"finish_anim", static_cast<bool>(hud->finish_anim)},

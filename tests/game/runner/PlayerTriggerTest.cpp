@@ -96,6 +96,7 @@ TEST(PlayerTrigger, ProgressAlongZOnlyIsClampedToZeroAndOne) {
         r.hero->transform()->set_position({1, 0, c.heroZ});
         w.Frames(2);
         EXPECT_NEAR(r.hero->_currentDistanceValue, c.expected, 1e-6f);
+        EXPECT_NEAR(GameplayUI::ProgressBarValue(), c.expected * 100.0f, 1e-4f);
     }
 }
 
@@ -111,6 +112,8 @@ TEST(PlayerTrigger, ProgressByDistanceGoesNegativeBehindTheStart) {
     r.hero->transform()->set_position({0, 0, -10});
     w.Frames(2);
     EXPECT_NEAR(r.hero->_currentDistanceValue, -0.5f, 1e-5f);
+    EXPECT_NEAR(GameplayUI::ProgressBarValue(), -50.0f, 1e-3f) << "the bar keeps the negative percentage";
+    EXPECT_EQ(r.progressBar->fill->fillAmount(), 0.0f) << "and shows it as empty";
 }
 
 TEST(PlayerTrigger, EnergyChangesClampAndNeverKill) {

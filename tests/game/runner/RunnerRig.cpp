@@ -76,6 +76,13 @@ Rig MakeRig(TestWorld& w, RigOptions o) {
         r.hud = canvasGo->AddComponent<GameplayUI>();
         r.hud->canvas = canvas;
         r.hud->_gravityBar = r.gravityBar;
+        GameObject* progress = w.Create("ProgressBar", c);
+        progress->AddComponent<RectTransform>();
+        auto* progressFill = progress->AddComponent<Image>();
+        progressFill->type = ImageType::Filled;
+        r.progressBar = progress->AddComponent<ProgressBar>();
+        r.progressBar->fill = progressFill;
+        r.hud->_progressBar = r.progressBar;
         r.hud->worldText = Label(w, "WorldText", c);
         r.hud->worldTxtRect = r.hud->worldText->rectTransform();
         r.hud->world = r.hud->worldText->gameObject()->AddComponent<Animator>();

@@ -16,6 +16,7 @@
 #include "engine/ui/FloatingJoystick.h"
 #include "engine/vcam/StateDrivenCamera.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ProgressBar.h"
 #include "engine/view/Renderer.h"
 #include "engine/spline/SplineFollower.h"
 #include "tests/support/engine/TestWorld.h"
@@ -28,6 +29,7 @@ struct Rig {
     GameLogic* hub = nullptr;
     GameplayUI* hud = nullptr;
     engine::Image* gravityBar = nullptr;
+    engine::ProgressBar* progressBar = nullptr;
     PlayerTrigger* hero = nullptr;
     PuppetLocomotion* motion = nullptr;
     GravityCharge* charge = nullptr;
