@@ -91,6 +91,14 @@ void PlayerTrigger::Awake() {
     GameObject* marker = GameObject::Create("StartPos");
     startPosTransform = Instantiate(marker, startPos, Quaternion::identity);
 
+    FindFinishLine();
+
+    stateDrivenCam = FindObjectOfType<StateDrivenCamera>();
+    if (!stateDrivenCam) return;  // the rest waits for Start (or does not happen without a rig)
+    FinishSetUp();
+}
+
+void PlayerTrigger::FindFinishLine() {
     if (GameObject* finish = GameObject::FindWithTag("Finish_Line")) {
         finishLine = finish->transform();
         _FinishScore = finish->GetComponent<FinishScore>();
@@ -99,22 +107,16 @@ void PlayerTrigger::Awake() {
         finishPos = Vector3(0, 0, -3);
     }
     finishPos.x = startPos.x;
+}
 
-    stateDrivenCam = FindObjectOfType<StateDrivenCamera>();
-    if (!stateDrivenCam) {
-        Debug::LogError("PlayerTrigger on \"" + gameObject()->name + "\": the level has no state-driven camera; the hero's set-up stops there");
-        return;
-    }
+void PlayerTrigger::FinishSetUp() {
     cameraAnimatorCtrl = stateDrivenCam->GetComponent<Animator>();
-
     initRot = transform()->rotation();
     initPos = transform()->position();
-
     hitGroup = gameObject()->AddComponent<HitEnforceGroup>();
     hitGroup->ownSpine = FindSpine();
     hitGroup->layers = LayerMask(9);
     hitGroup->unpin = 10000.0f;
-
     OnGetAllSkinnedMeshes();
 }
 
@@ -128,7 +130,21 @@ Transform* PlayerTrigger::FindSpine() const {
 }
 
 void PlayerTrigger::Start() {
-    // A generated ragdoll is built when its own object wakes, after this one.
+    // Our scenes wake object by object, in file order: what lies later in the file than the hero
+    // (its ragdoll, the finish line, the camera rig) exists only now.
+    if (!finishLine) FindFinishLine();
+    if (allPuppets.size() < FindObjectsOfType<Puppet>().size()) {
+        allPuppets.clear();
+        for (Puppet* p : FindObjectsOfType<Puppet>()) allPuppets.emplace_back(p);
+    }
+    if (!stateDrivenCam) {
+        stateDrivenCam = FindObjectOfType<StateDrivenCamera>();
+        if (!stateDrivenCam) {
+            Debug::LogError("PlayerTrigger on \"" + gameObject()->name + "\": the level has no state-driven camera; the hero's set-up stops there");
+            return;
+        }
+        FinishSetUp();
+    }
     if (hitGroup && !hitGroup->ownSpine) hitGroup->ownSpine = FindSpine();
 }
 

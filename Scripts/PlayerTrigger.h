@@ -137,6 +137,8 @@ public:
 
 private:
     void ApplyBlink();
+    void FindFinishLine();
+    void FinishSetUp();
     engine::Transform* FindSpine() const;
     void UpdateProgress();
     bool warnedNoHud_ = false;

@@ -81,6 +81,17 @@ TEST(PlayerTrigger, FallingBelowSixUnitsKills) {
     }
 }
 
+TEST(PlayerTrigger, TheFinishLineIsFoundWhereverItLiesInTheScene) {
+    TestWorld w(kAssets);
+    Rig r = MakeRig(w, {.finishZ = 40.0f});
+    ASSERT_TRUE(r.hero->finishLine) << "made after the hero woke, found before its first frame";
+    EXPECT_EQ(r.hero->finishPos, Vector3(0, 0, 37));
+    r.hero->transform()->set_position({0, 0, 18.5f});
+    w.Frames(2);
+    EXPECT_NEAR(r.hero->_currentDistanceValue, 0.5f, 1e-5f);
+    EXPECT_NEAR(GameplayUI::ProgressBarValue(), 50.0f, 1e-3f);
+}
+
 TEST(PlayerTrigger, ProgressAlongZOnlyIsClampedToZeroAndOne) {
     struct Case {
         float startZ, finishZ, heroZ, expected;

@@ -184,6 +184,11 @@ Rig MakeRig(TestWorld& w, RigOptions o) {
     r.hero->CameraHint = hint->transform();
     r.hero->CameraRollerCoaster = hint->transform();
     heroGo->SetActive(true);
+    if (o.finishZ) {
+        GameObject* finish = w.Create("Finish");
+        finish->set_tag("Finish_Line");
+        finish->transform()->set_position({0, 0, *o.finishZ});
+    }
     w.Frames(1);
     return r;
 }

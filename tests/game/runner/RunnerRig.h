@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 // A small runner scene built in code for the component tests: the hub, a HUD with the parts the
 // hero writes to, and a hero with its locomotion, charge and puppet (no ragdoll bones).
 #include "Scripts/Features/GravityCharge.h"
@@ -49,6 +51,7 @@ struct RigOptions {
     bool joystick = true;
     bool cameraRig = true;
     engine::Vector3 heroAt{0, 0, 0};
+    std::optional<float> finishZ;  // a "Finish_Line" object made after the hero wakes
 };
 
 // Builds the scene and runs one frame, so every part has woken.
