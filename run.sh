@@ -1,13 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the game: a window when there is a display,
-# otherwise a headless playthrough of the whole build list.
+# Installs what is missing, builds, and runs the game: the window when there is a display,
+# otherwise a headless playthrough of the whole build list. Arguments go to the command.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/build.sh
-if [ -n "${DISPLAY:-}" ] && ./build/zorvan play --help >/dev/null 2>&1; then
+if [ -n "${DISPLAY:-}" ]; then
   exec ./build/zorvan play "$@"
 fi
-if ./build/zorvan run --help 2>/dev/null | grep -q -- --playthrough && [ -f Assets/build.json ]; then
-  exec ./build/zorvan run --playthrough --inputs solution --data "${ZORVAN_DATA_DIR:-$(mktemp -d)}" "$@"
-fi
-exec ./build/zorvan run --frames 600 "$@"
+exec ./build/zorvan run --playthrough --inputs solution "$@"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, runs clang-tidy when it is installed, then every test.
 # --sanitize: the same with the sanitizer build (clang, address and undefined behaviour), then a
 # playthrough of every level with its solution and its losing input.
 set -euo pipefail
@@ -8,6 +8,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 case "${1:-}" in
   "")
     ./scripts/build.sh
+    ./scripts/tidy.sh
     ctest --test-dir build --output-on-failure -j "$jobs" < /dev/null
     ;;
   --sanitize)

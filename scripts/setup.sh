@@ -5,10 +5,10 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libbullet-dev librecast-dev libsdl2-dev libepoxy-dev libimgui-dev libglm-dev
+  libbullet-dev librecast-dev libsdl2-dev libepoxy-dev libimgui-dev
   nlohmann-json3-dev libsqlite3-dev libcli11-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri libegl1 libegl-dev libgles-dev fonts-dejavu-core
+  xvfb libgl1-mesa-dri libegl1 libegl-dev libgles-dev fonts-dejavu-core
 )
 
 missing=()

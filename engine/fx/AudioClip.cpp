@@ -1,6 +1,7 @@
 #include "engine/fx/AudioClip.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -24,13 +25,6 @@ constexpr uint16_t kExtensible = 0xFFFE;
 bool Fail(std::string* whyNot, std::string reason) {
     if (whyNot) *whyNot = std::move(reason);
     return false;
-}
-
-std::string StemOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-    size_t dot = file.find_last_of('.');
-    return dot == std::string::npos ? file : file.substr(0, dot);
 }
 
 }  // namespace
@@ -183,7 +177,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path, std::string*
         return nullptr;
     }
     auto clip = std::make_shared<AudioClip>(std::move(*parsed));
-    clip->name = StemOf(path);
+    clip->name = std::filesystem::path(path).stem().string();
     clip->path = path;
     if (fx) fx->CacheClip(path, clip);
     return clip;

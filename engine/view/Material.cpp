@@ -1,5 +1,7 @@
 #include "engine/view/Material.h"
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -39,13 +41,6 @@ public:
 private:
     std::string file_;
 };
-
-std::string StemOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-    size_t dot = file.find_last_of('.');
-    return dot == std::string::npos ? file : file.substr(0, dot);
-}
 
 }  // namespace
 
@@ -174,7 +169,7 @@ std::shared_ptr<Material> Material::Load(const std::string& path, ContentErrors&
     const nlohmann::json* j = assets->LoadJson(path, errors);
     if (!j) return nullptr;
     auto m = std::make_shared<Material>();
-    m->name = StemOf(path);
+    m->name = std::filesystem::path(path).stem().string();
     FileContext ctx(path);
     ReadMaterialJson(*m, *j, ctx);
     if (!ctx.errors.empty()) {

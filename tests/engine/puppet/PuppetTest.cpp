@@ -288,7 +288,9 @@ TEST(Puppet, MaxHitSpeedEasesTheBlowTowardsIt) {
         EXPECT_LT(v.magnitude(), c.high);
         EXPECT_GT(v.x, 0.0f);
         EXPECT_GT(v.y, 0.0f);
-        if (c.maxHitSpeed > 0.0f && last > 0.0f) EXPECT_LT(v.magnitude(), last) << "a weaker blow knocks less";
+        if (c.maxHitSpeed > 0.0f && last > 0.0f) {
+            EXPECT_LT(v.magnitude(), last) << "a weaker blow knocks less";
+        }
         if (c.maxHitSpeed > 0.0f) last = v.magnitude();
     }
 }

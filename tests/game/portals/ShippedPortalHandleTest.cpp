@@ -53,8 +53,12 @@ TEST(ShippedPortalHandle, APressAnywhereOnTheRingSelectsThatPortal) {
                 EXPECT_EQ(f.input()->rotatingPortal.get(), a);
                 // Clearly inside or outside the turn zone (the top of the ring) away from its edge.
                 const float height = r * std::sin(static_cast<float>(degrees) * 3.14159265f / 180.0f);
-                if (height > 0.8f) EXPECT_GT(f.input()->localHitPoint.y, 0.9f) << "the top of the ring must turn";
-                if (height < 0.5f) EXPECT_LE(f.input()->localHitPoint.y, 0.9f) << "below the top the ring must move";
+                if (height > 0.8f) {
+                    EXPECT_GT(f.input()->localHitPoint.y, 0.9f) << "the top of the ring must turn";
+                }
+                if (height < 0.5f) {
+                    EXPECT_LE(f.input()->localHitPoint.y, 0.9f) << "below the top the ring must move";
+                }
                 f.Up(press);
             }
         }
