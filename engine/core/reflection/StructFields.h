@@ -42,9 +42,9 @@ struct StructFieldTraits {
 
     static void Read(S& v, const nlohmann::json& j, ReadContext& c) {
         if (!j.is_object()) return c.Error(TypeName(), j);
-        // Named copies, not a structured binding: clang 14 will not capture one in the lambda.
+        // Named references, not a structured binding: clang 14 will not capture one in the lambda.
         for (auto it = j.begin(); it != j.end(); ++it) {
-            const std::string key = it.key();
+            const std::string& key = it.key();
             const nlohmann::json& value = it.value();
             if (key == "comment") continue;
             PathScope scope(c, key);

@@ -74,8 +74,9 @@ TEST(DefeatedBodies, HipsStayInViewForASecondInEveryShippedLevel) {
             for (auto& [c, w] : watched) {
                 const std::string who = c->gameObject()->name;
                 // A body that falls less than a second before the level leaves the screen is watched as long as it is there.
-                if (w.defeatedAt <= decidedAt + kOnScreenAfterDecision - kWatchSeconds)
+                if (w.defeatedAt <= decidedAt + kOnScreenAfterDecision - kWatchSeconds) {
                     EXPECT_GE(w.lastSeen - w.defeatedAt, kWatchSeconds - 0.02) << who << ": the level closed within the second";
+                }
                 if (w.leftViewAt >= 0.0)
                     ADD_FAILURE() << who << "'s hips left the view " << (w.leftViewAt - w.defeatedAt) << " s after the defeat";
                 EXPECT_LT(w.highestY - w.startY, kHighestRise) << who << " was launched";
