@@ -60,6 +60,7 @@ TEST(FinishScore, TheFinishPathGainsOnePointPerStepWithAShortLastRise) {
     };
     const std::vector<Case> cases = {
         {0.0f, {}},
+        {-0.5f, {}},                  // below the range: the path keeps its points
         {0.125f, {0.5f}},             // exactly on a step: rise 0.5
         {0.13f, {1.0f, 1.25f}},       // just past a step: one full step, then 0.25
         {0.35f, {1.0f, 2.0f, 2.5f}},  // within 0.1 of the third step's top: 0.5
