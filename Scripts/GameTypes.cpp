@@ -28,6 +28,7 @@
 #include "Scripts/Zorvan/GameController.h"
 #include "Scripts/Zorvan/GetAwayCar.h"
 #include "Scripts/Zorvan/LaserLine.h"
+#include "Scripts/Zorvan/LevelChecks.h"
 #include "Scripts/Zorvan/LoadingSceneStartup.h"
 #include "Scripts/Zorvan/Obstacle Types/Zorvan_Obstacle.h"
 #include "Scripts/Zorvan/Obstacle Types/Zorvan_Obstacle_Particles.h"
@@ -106,6 +107,8 @@ void RegisterGameTypes() {
 
     // What the game checks in every scene and template it reads.
     engine::RegisterSceneValidator("level UI", Zorvan_UIController::ValidateScene);
+    engine::RegisterSceneValidator("puzzle level", ValidatePuzzleLevel);
+    engine::RegisterSceneValidator("ranged enemy", ValidateRangedEnemies);
     engine::RegisterSceneValidator("runner level", ValidateRunnerLevel);
 
     // The debug overlay shows the level's state without the engine knowing the game.

@@ -49,6 +49,10 @@ void Zorvan_Enemy::ShootProjectile() {
         projectilePrefab->SetActive(true);
     } else if (weaponPoint && weaponPoint->childCount() > 0) {
         projectilePrefab = weaponPoint->GetChild(0)->gameObject();
+    } else if (!reportedNothingToFire_) {
+        // A content fault: say it once, the level goes on without this gunman's shots.
+        reportedNothingToFire_ = true;
+        Debug::LogWarning(gameObject()->name + " is a ranged enemy with no shot and no weapon point holding one; it fires nothing");
     }
 }
 

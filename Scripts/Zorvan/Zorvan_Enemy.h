@@ -38,6 +38,9 @@ public:
     void ThrowWeapon();
 
     static void Register();
+
+private:
+    bool reportedNothingToFire_ = false;
 };
 
 }  // namespace zorvan

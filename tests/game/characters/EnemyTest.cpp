@@ -1,4 +1,5 @@
-// Enemies through real frames: the melee strike, cheering on a lost level, the grey fallen look.
+// Enemies through real frames: the melee strike, cheering on a lost level, the grey fallen look,
+// a gunman with nothing to fire.
 #include <gtest/gtest.h>
 
 #include "engine/animation/Animator.h"
@@ -138,6 +139,26 @@ TEST(EnemyLook, ACheeringEnemyStopsAimingToo) {
     shooter->Cheer();
     EXPECT_FALSE(shooter->aimIK->enabled());
     EXPECT_EQ(shooter->behavior, Behavior::Stay);
+}
+
+}  // namespace
+
+namespace {
+
+// A gunman with no shot of its own and no weapon point fires nothing; it says so once, by name,
+// however often its timer comes round.
+TEST(EnemyRanged, AGunmanWithNothingToFireSaysSoOnce) {
+    const Json unarmed = Json::array({{{"component", "Zorvan_Enemy"}, {"fields", {{"weaponPoint", nullptr}, {"projectilePrefab", nullptr}}}}});
+    Level level(LevelScene(Json::array({
+        Ground(),
+        Place("Prefabs/Characters/EnemyRanged.json", "Gunman", {2, 0, 0}, {{"rotation", {0, -90, 0}}, {"overrides", unarmed}}),
+    })));
+    ASSERT_TRUE(level.loaded());
+    level.Play();
+    level.Seconds(3.0);  // the timer comes round every 0.7 s
+    size_t lines = 0;
+    for (auto& e : level.log().entries) lines += e.message.find("Gunman") != std::string::npos && e.message.find("fires nothing") != std::string::npos;
+    EXPECT_EQ(lines, 1u) << ::testing::PrintToString(level.log().Messages());
 }
 
 }  // namespace

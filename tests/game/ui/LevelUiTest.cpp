@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -298,10 +299,15 @@ TEST(LevelUi, CheckCommandReportsTheFaultyInterface) {
     for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
     const int status = pclose(p);
     EXPECT_NE(status, 0) << out;
-    EXPECT_NE(out.find("Interface.json"), std::string::npos) << out;
-    EXPECT_NE(out.find("FailRetryButton"), std::string::npos) << out;
-    EXPECT_NE(out.find("UITextInstance"), std::string::npos) << out;
-    EXPECT_NE(out.find("check: 2 problems"), std::string::npos) << out;
+    // The fixture's other small levels have warnings of their own (no ground); this file has two.
+    std::vector<std::string> mine;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("Scenes/Interface.json", 0) == 0) mine.push_back(line);
+    ASSERT_EQ(mine.size(), 2u) << out;
+    EXPECT_NE(mine[0].find("warning: the fail popup 'FailPopup' has no child named \"FailRetryButton\""), std::string::npos) << out;
+    EXPECT_NE(mine[1].find("warning: the level UI has no UITextInstance"), std::string::npos) << out;
+    EXPECT_NE(out.find(" warnings)\n"), std::string::npos) << "the summary counts the warnings\n" << out;
 }
 
 }  // namespace
