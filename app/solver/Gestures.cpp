@@ -32,7 +32,9 @@ std::vector<int> TurnedPortals(const Plan& plan) {
     return out;
 }
 
-Solution CompileSolution(const Plan& plan, const std::vector<TurnGesture>& turns, const LevelInfo& info, const std::string& comment) {
+Solution CompileSolution(const Plan& plan, const std::vector<TurnGesture>& turns, const LevelInfo& info, const std::string& comment,
+                         int frameOffset) {
+    auto Time = [&](double t) { return frameOffset == 0 ? solver::Time(t) : FrameTime(t + frameOffset * kFrameSeconds); };
     Solution s;
     s.plan = plan;
     s.turns = turns;
@@ -65,7 +67,7 @@ Solution CompileSolution(const Plan& plan, const std::vector<TurnGesture>& turns
     if (plan.hasMove) {
         const PortalPose& from = plan.pose(plan.move.portal);
         out << "# " << Num(plan.move.afterPlay) << " s into the run, drag " << names[plan.move.portal] << " to its second place.\n";
-        out << FrameTime(play + MoveFrames(plan.move) * kFrameSeconds) << "  drag " << World(from.x, from.y) << " to " << World(plan.move.x, plan.move.y) << " over "
+        out << FrameTime(play + (MoveFrames(plan.move) + frameOffset) * kFrameSeconds) << "  drag " << World(from.x, from.y) << " to " << World(plan.move.x, plan.move.y) << " over "
             << Num(kMoveDragSeconds) << "\n";
         s.gestures += 1;
         s.gestureSeconds += kMoveDragSeconds;

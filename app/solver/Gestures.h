@@ -33,8 +33,12 @@ constexpr double kTurnMoveAfter = 0.1;
 constexpr double kGestureGap = 0.4;
 constexpr double kPlayAfterLast = 0.5;
 
-// The input file; `comment` lines go on top.
-Solution CompileSolution(const Plan& plan, const std::vector<TurnGesture>& turns, const LevelInfo& info, const std::string& comment);
+// The input file; `comment` lines go on top. `frameOffset` starts every gesture that many frames
+// later: physics steps at 50 Hz and frames at 60 Hz, so a level opens at one of six phases of the
+// two clocks (which one depends on how long the game ran before), and a solution should win at all.
+constexpr int kClockPhases = 6;
+Solution CompileSolution(const Plan& plan, const std::vector<TurnGesture>& turns, const LevelInfo& info, const std::string& comment,
+                         int frameOffset = 0);
 
 // The portals that a plan turns (exit not at 0 degrees).
 std::vector<int> TurnedPortals(const Plan& plan);

@@ -291,6 +291,8 @@ std::string LevelReport::Verdict() const {
     if (wonWithoutPortal()) return "broken: won without any portal";
     if (wonWithOnePortal()) return "broken: won with one portal";
     if (!winnable()) return checkOnly && storedExists ? "broken: the stored solution does not win" : "unsolved";
+    if (checkOnly && storedPhases < kClockPhases)
+        return "broken: the stored solution wins at " + std::to_string(storedPhases) + " of " + std::to_string(kClockPhases) + " clock phases";
     if (tooEasy()) return "broken: most random placements win";
     if (checkOnly) return "ok";
     if (!best) return "ok (stored solution only)";
@@ -313,7 +315,14 @@ LevelReport SolveLevel(WorkerPool& pool, const std::string& level, const SolveSe
             r.kind = TrialRequest::Kind::Script;
             r.script = ReadFile(storedPath);
             r.horizon = 60.0;
-            rep.stored = first.RunRequests({r}, "stored solution").front();
+            std::vector<TrialRequest> phases;
+            for (int phase = 0; phase < kClockPhases; ++phase) {
+                phases.push_back(r);
+                phases.back().script = ShiftScript(r.script, phase);
+            }
+            auto played = first.RunRequests(phases, "stored solution");
+            rep.stored = played.front();
+            for (const TrialResult& p : played) rep.storedPhases += p.outcome == Outcome::Won;
             std::string detail;
             if (settings.checkOnly && rep.stored.outcome == Outcome::Won && settings.verify && !settings.verify(level, r.script, detail)) {
                 rep.stored.outcome = Outcome::Lost;
@@ -628,6 +637,7 @@ LevelReport SolveLevel(WorkerPool& pool, const std::string& level, const SolveSe
             size_t to = from;
             while (to < choices.size() && TurnedPortals(choices[to].plan).size() == TurnedPortals(choices[from].plan).size()) ++to;
             std::vector<Solution> compiled;
+            std::vector<std::string> comments;
             for (size_t c = from; c < to; ++c) {
                 std::vector<TurnGesture> turns;
                 bool ok = true;
@@ -643,46 +653,57 @@ LevelReport SolveLevel(WorkerPool& pool, const std::string& level, const SolveSe
                 const Family& fam = rep.families[choices[c].family];
                 std::string comment = "Found by zorvan solve: " + fam.signature + ".\n" + Describe(choices[c].plan) + ".";
                 compiled.push_back(CompileSolution(choices[c].plan, turns, rep.info, comment));
+                comments.push_back(comment);
             }
-            // Each played on past the win for as long as the win sequence keeps the level on screen:
-            // fewest gestures first, then a solution in which no one but villains is struck down,
-            // before or after the win, then the one with the least holding.
+            // Each played at every phase of the game's two clocks, and on past the win for as long
+            // as the win sequence keeps the level on screen: fewest gestures first, then one that
+            // wins at every phase, then one in which no one but villains is struck down (before
+            // or after the win), then the one with the least holding.
             std::vector<TrialRequest> checks;
-            for (const Solution& s : compiled) {
-                TrialRequest r;
-                r.kind = TrialRequest::Kind::Script;
-                r.script = s.script;
-                r.horizon = rep.horizon;
-                r.afterDecision = kWinSequenceSeconds;
-                checks.push_back(r);
-            }
+            for (size_t i = 0; i < compiled.size(); ++i)
+                for (int phase = 0; phase < kClockPhases; ++phase) {
+                    TrialRequest r;
+                    r.kind = TrialRequest::Kind::Script;
+                    r.script = CompileSolution(compiled[i].plan, compiled[i].turns, rep.info, comments[i], phase).script;
+                    r.horizon = rep.horizon;
+                    r.afterDecision = kWinSequenceSeconds;
+                    checks.push_back(r);
+                }
             auto played = checks.empty() ? std::vector<TrialResult>{} : trials.RunRequests(checks, "checking the best solution");
             std::vector<std::string> innocents;
             for (const Actor& a : rep.info.actors)
                 if (a.role == "player" || a.role == "hostage") innocents.push_back("down " + a.name);
-            auto harms = [&](const TrialResult& r) {
+            auto harms = [&](size_t i) {
+                const TrialResult& r = played[i * kClockPhases];
                 for (const auto* list : {&r.events, &r.lateEvents})
                     for (const std::string& e : *list)
-                        for (const std::string& i : innocents)
-                            if (e == i) return true;
+                        for (const std::string& v : innocents)
+                            if (e == v) return true;
                 return false;
+            };
+            auto phasesWon = [&](size_t i) {
+                int n = 0;
+                for (int phase = 0; phase < kClockPhases; ++phase) n += played[i * kClockPhases + static_cast<size_t>(phase)].outcome == Outcome::Won;
+                return n;
             };
             std::vector<size_t> order(compiled.size());
             for (size_t i = 0; i < order.size(); ++i) order[i] = i;
             std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
                 if (compiled[a].gestures != compiled[b].gestures) return compiled[a].gestures < compiled[b].gestures;
-                if (harms(played[a]) != harms(played[b])) return !harms(played[a]);
+                if (phasesWon(a) != phasesWon(b)) return phasesWon(a) > phasesWon(b);
+                if (harms(a) != harms(b)) return !harms(a);
                 return compiled[a].gestureSeconds < compiled[b].gestureSeconds;
             });
             for (size_t i : order) {
                 const Solution& s = compiled[i];
-                if (played[i].outcome != Outcome::Won) continue;
+                if (played[i * kClockPhases].outcome != Outcome::Won) continue;
                 std::string detail;
                 if (settings.verify && !settings.verify(level, s.script, detail)) {
                     rep.bestDetail = detail;
                     continue;
                 }
                 rep.best = s;
+                rep.bestPhases = phasesWon(i);
                 rep.bestDetail = detail;
                 break;
             }

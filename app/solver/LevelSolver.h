@@ -48,6 +48,7 @@ struct LevelReport {
     std::optional<Plan> onePortalWin;
     bool storedExists = false;
     TrialResult stored;
+    int storedPhases = 0;  // clock phases at which the stored solution wins
     bool withMove = false;  // nothing static won: plans drag a portal once during the run
     int searchTrials = 0, searchWins = 0;
     std::vector<Family> families;  // largest first
@@ -62,6 +63,7 @@ struct LevelReport {
     Estimate share;  // stratified over the families' boxes and the rest of the space
     int boxes = 0;
     std::optional<Solution> best;
+    int bestPhases = 0;  // of the six phases of the game's clocks at which the level may open, how many it wins at
     std::string bestDetail;
     long trials = 0;
 
@@ -71,7 +73,10 @@ struct LevelReport {
     bool tooEasy() const {
         return checkOnly ? uniformFeasible > 0 && uniformWins >= kTrivialShare * uniformFeasible : share.share >= kTrivialShare;
     }
-    bool ok() const { return opened && winnable() && !wonWithoutPortal() && !wonWithOnePortal() && !tooEasy(); }
+    bool ok() const {
+        return opened && winnable() && !wonWithoutPortal() && !wonWithOnePortal() && !tooEasy() &&
+               !(checkOnly && storedPhases < kClockPhases);
+    }
     std::string Verdict() const;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace zorvan::solver {
 
@@ -24,6 +25,24 @@ std::string FrameTime(double seconds) {
     char b[32];
     std::snprintf(b, sizeof b, "%.3f", std::floor(seconds * 1000.0 + 1e-6) / 1000.0);
     return b;
+}
+
+std::string ShiftScript(const std::string& text, int frames) {
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        const size_t first = line.find_first_not_of(" \t");
+        char* rest = nullptr;
+        const double t = first == std::string::npos || line[first] == '#' ? 0 : std::strtod(line.c_str() + first, &rest);
+        if (rest && rest != line.c_str() + first) line = FrameTime(t + frames * kFrameSeconds) + std::string(rest);
+        out += line;
+        if (end < text.size()) out += '\n';
+        at = end + 1;
+    }
+    return out;
 }
 
 std::string TrialScript(const Plan& p) {

@@ -43,6 +43,9 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 long MoveFrames(const PortalMove& m);
 std::string FrameTime(double seconds);
 
+// An input file with every event `frames` frames later (comments and blank lines as they were).
+std::string ShiftScript(const std::string& text, int frames);
+
 // The taps, Play and move of a trial as an input script; turns are applied by the trial itself.
 std::string TrialScript(const Plan& plan);
 

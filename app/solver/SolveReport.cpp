@@ -50,7 +50,9 @@ std::string FormatLevelReport(const LevelReport& r, const std::string& writtenTo
     o << "one portal:      " << r.onePortalWins << " wins in " << r.onePortalTrials << " placements";
     if (r.onePortalWin) o << " (e.g. " << Describe(*r.onePortalWin) << ")";
     o << "\n";
-    o << "stored solution: " << (r.storedExists ? OutcomeLine(r.stored) : std::string("none")) << "\n";
+    o << "stored solution: " << (r.storedExists ? OutcomeLine(r.stored) : std::string("none"));
+    if (r.storedExists) o << "; wins at " << r.storedPhases << " of " << kClockPhases << " clock phases";
+    o << "\n";
     if (r.checkOnly) {
         o << "random placements: " << r.uniformWins << " of " << r.uniformFeasible << " playable placements win\n";
         o << "verdict:         " << r.Verdict() << "\n";
@@ -69,7 +71,8 @@ std::string FormatLevelReport(const LevelReport& r, const std::string& writtenTo
       << " (uniform: " << r.uniformWins << " of " << r.uniformFeasible << " playable placements, " << Percent(r.uniformCi.lo) << " to "
       << Percent(r.uniformCi.hi) << "; " << r.boxes << " boxes around families)\n";
     if (r.best) {
-        o << "best solution:   " << r.best->gestures << " gestures, " << Fmt("%.2f", r.best->gestureSeconds) << " s of holding and dragging";
+        o << "best solution:   " << r.best->gestures << " gestures, " << Fmt("%.2f", r.best->gestureSeconds) << " s of holding and dragging"
+          << ", wins at " << r.bestPhases << " of " << kClockPhases << " clock phases";
         if (!r.bestDetail.empty()) o << ", " << r.bestDetail;
         if (!writtenTo.empty()) o << ", written to " << writtenTo;
         o << "\n";

@@ -93,3 +93,14 @@ TEST(Plan, CrossesTheWireUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Plan, AShiftedScriptKeepsItsCommentsAndStartsEachEventSoManyFramesLater) {
+    const std::string text = "# a comment\n0.50  tap world 1 2 0\n\n1.5 drag world 0 0 0 to world 1 1 0 over 0.4  # why\n2.00  tap ui PlayButton\n";
+    const std::string shifted = ShiftScript(text, 2);
+    EXPECT_EQ(shifted, "# a comment\n0.533  tap world 1 2 0\n\n1.533 drag world 0 0 0 to world 1 1 0 over 0.4  # why\n2.033  tap ui PlayButton\n");
+    EXPECT_EQ(ShiftScript(text, 0).substr(0, 30), "# a comment\n0.500  tap world 1");
+}
+
+}  // namespace

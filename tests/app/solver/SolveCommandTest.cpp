@@ -62,3 +62,20 @@ TEST(ZorvanSolve, ProgressGoesToTheErrorStreamAndTheReportIsTheSameRunToRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ZorvanSolve, AStoredSolutionThatWinsOnlyAtSomeClockPhasesIsBroken) {
+    // Conveyor's stones thrown out of a portal just over the brutes' heads: the run depends on
+    // where the 50 Hz physics steps fall between the 60 Hz frames when the level opens.
+    zorvan::test::TempDir assets;
+    std::filesystem::copy(kAssets, assets.path(), std::filesystem::copy_options::recursive);
+    assets.Write("Solutions/Conveyor.solution.txt", "0.50  tap world 0 2.9 0\n1.00  tap world -3 8.5 0\n2.00  tap ui PlayButton\n");
+    auto r = RunZorvan({"solve", "--assets", assets.path(), "--scene", "Conveyor", "--check", "--quiet", "--jobs", "2"});
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find("stored solution: won"), std::string::npos) << "it wins as the playthrough opens it\n" << r.out;
+    EXPECT_NE(r.out.find("verdict:         broken: the stored solution wins at "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("wins at 6 of 6"), std::string::npos) << r.out;
+}
+
+}  // namespace

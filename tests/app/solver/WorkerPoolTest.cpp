@@ -151,3 +151,27 @@ TEST(WorkerPool, ALevelThatIsNotInTheBuildListDoesNotStart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WorkerPool, WhatHappensAfterTheDecisionIsKeptApart) {
+    // Barrage without portals: the gunman's shot takes the hero, the first stone the hostage after.
+    WorkerPool pool;
+    std::string error;
+    ASSERT_TRUE(pool.Start(kAssets, "Barrage", 1, error)) << error;
+    Plan none;
+    none.portals = 0;
+    TrialRequest atOnce = PlanRequest(none), watched = PlanRequest(none);
+    watched.afterDecision = 2.0;
+    auto r = pool.Run({atOnce, watched});
+    ASSERT_EQ(r[0].outcome, Outcome::Lost);
+    EXPECT_EQ(r[0].reason, "Player was defeated");
+    EXPECT_TRUE(r[0].lateEvents.empty());
+    EXPECT_EQ(r[1].outcome, Outcome::Lost);
+    EXPECT_EQ(r[1].events, r[0].events) << "the run up to the decision is the same";
+    EXPECT_EQ(r[1].decidedAt, r[0].decidedAt);
+    EXPECT_EQ(r[1].lateEvents, std::vector<std::string>{"down Hostage"});
+    EXPECT_GE(r[1].frames, r[0].frames + 119) << "two more seconds were played";
+}
+
+}  // namespace

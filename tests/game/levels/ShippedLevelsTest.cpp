@@ -38,10 +38,10 @@ const std::vector<Outcome>& Expected() {
         {"Pinned", "won", "lost: Player was defeated"},    {"Spheres", "won", "lost: Player was defeated"},
         {"Gate", "won", "lost: Player was defeated"},      {"Lever", "won", "lost: Player was defeated"},
         {"Firewall", "won", "lost: The hostage was killed"}, {"Detour", "won", "lost: Player was defeated"},
-        {"Torch", "won", "lost: The criminal has escaped"}, {"Conveyor", "won", "lost: Player was defeated"},
+        {"Conveyor", "won", "lost: Player was defeated"},  {"Torch", "won", "lost: The criminal has escaped"},
         {"Sideways", "won", "lost: Player was defeated"},  {"Ambush", "won", "lost: Player was defeated"},
         {"Rescue", "won", "lost: The hostage was killed"},  {"Volley", "won", "lost: Player was defeated"},
-        {"Crossfire", "won", "lost: Player was defeated"}, {"Barrage", "won", "lost: Player was defeated"},
+        {"Barrage", "won", "lost: Player was defeated"},   {"Crossfire", "won", "lost: Player was defeated"},
     };
     return table;
 }
@@ -94,7 +94,7 @@ TEST(ShippedLevels, SolutionsWinEveryLevelInOrder) {
     // The counter shown grows by one per level won, starting at 1.
     EXPECT_NE(r.output.find("level 1 Tutorial: won"), std::string::npos);
     EXPECT_NE(r.output.find("level 13 Gate: won"), std::string::npos);
-    EXPECT_NE(r.output.find("level 24 Barrage: won"), std::string::npos);
+    EXPECT_NE(r.output.find("level 24 Crossfire: won"), std::string::npos);
 }
 
 TEST(ShippedLevels, LosingInputsLoseEveryLevelForItsReason) {

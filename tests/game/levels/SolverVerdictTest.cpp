@@ -1,5 +1,6 @@
 // The solver's verdict on every shipped level, kept cheap enough for every build: the stored
-// solution wins as the playthrough plays it, no portal loses, a small fixed sample of lone
+// solution wins as the playthrough plays it, and at each of the six phases at which the game's
+// 50 Hz physics and 60 Hz frames can stand when a level opens; no portal loses, a small fixed sample of lone
 // portals wins nothing and a small fixed sample of portal pairs rarely wins. The full search
 // (`zorvan solve --all`) is too slow for a test; its figures are in bench/ and the notes.
 #include <gtest/gtest.h>
