@@ -77,7 +77,8 @@ TEST(SolveLevel, TheCheckKeepsToTheStoredSolutionAndSmallSamples) {
     const LevelReport r = Solve("Drop", 2, s);
     EXPECT_TRUE(r.checkOnly);
     EXPECT_EQ(r.stored.outcome, Outcome::Won);
-    EXPECT_LE(r.trials, 2 + 12 + 6);
+    EXPECT_EQ(r.storedPhases, kClockPhases);
+    EXPECT_LE(r.trials, kClockPhases + 1 + 12 + 6) << "the stored solution at each clock phase, no portal, the two samples";
     EXPECT_EQ(r.uniformN, 12);
     EXPECT_LE(r.onePortalTrials, 6);
     EXPECT_EQ(r.Verdict(), "ok");
