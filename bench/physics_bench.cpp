@@ -124,7 +124,7 @@ double SettleWithBulletAlone() {
                                         btVector3(s.position.x, s.position.y, s.position.z)));
         b.setFriction(0.6f);
         b.setDamping(0.0f, 1.0f - std::pow(1.0f - 0.05f * kDt, 1.0f / kDt));
-        b.setSleepingThresholds(0.1f, 0.1f);
+        b.setSleepingThresholds(0.2f, 0.2f);
         world.addRigidBody(&b);
     }
     const auto start = std::chrono::steady_clock::now();

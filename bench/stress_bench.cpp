@@ -67,8 +67,19 @@ private:
 // A stretch of game time whose cost is reported on its own.
 struct Window {
     const char* name;
-    double from, to;  // game seconds
+    double from, to;  // game seconds; a negative start: from when the bodies are asleep, for `to` seconds
 };
+
+// Dynamic bodies, and how many of them sleep.
+std::pair<size_t, size_t> Sleepers() {
+    size_t bodies = 0, asleep = 0;
+    for (Rigidbody* rb : Object::FindObjectsOfType<Rigidbody>()) {
+        if (rb->isKinematic()) continue;
+        ++bodies;
+        if (rb->IsSleeping()) ++asleep;
+    }
+    return {bodies, asleep};
+}
 
 struct Stress {
     const char* scene;
@@ -113,6 +124,7 @@ void RunStress(benchmark::State& state, const Stress& s) {
     uint64_t crossings = 0;
     size_t shotsAlive = 0, bodies = 0, asleep = 0;
     std::vector<float> speeds, spins;  // of the bodies still awake at the end
+    double asleepAt = -1;              // game time when 99 % of them slept
     for (auto _ : state) {
         zorvan::RegisterGameTypes();
         HostOptions ho;
@@ -138,6 +150,22 @@ void RunStress(benchmark::State& state, const Stress& s) {
         CrossingCounter counter;
         for (size_t w = 0; w < s.windows.size(); ++w) {
             const Window& win = s.windows[w];
+            double end = win.to;
+            if (win.from < 0) {
+                // Checked every half second: all but a hundredth of the bodies asleep.
+                double next = rt->clock().time;
+                while (rt->clock().time < s.seconds) {
+                    if (rt->clock().time >= next) {
+                        next += 0.5;
+                        const auto [all, asleep] = Sleepers();
+                        if (asleep * 100 >= all * 99) break;
+                    }
+                    rt->Step();
+                    counter.Observe();
+                }
+                asleepAt = rt->clock().time;
+                end = rt->clock().time + win.to;
+            }
             while (rt->clock().time < win.from) {
                 rt->Step();
                 counter.Observe();
@@ -146,7 +174,7 @@ void RunStress(benchmark::State& state, const Stress& s) {
             clock.counting = true;
             double cpu = 0;
             const double start = rt->clock().time;
-            while (rt->clock().time < win.to) {
+            while (rt->clock().time < end) {
                 const double t0 = ThreadCpuSeconds();
                 rt->Step();
                 cpu += ThreadCpuSeconds() - t0;
@@ -157,7 +185,7 @@ void RunStress(benchmark::State& state, const Stress& s) {
             per[w].physicsMsPerStep = clock.steps ? 1000.0 * clock.total / clock.steps : 0.0;
             per[w].worstStepMs = 1000.0 * clock.worst;
         }
-        while (rt->clock().time < s.seconds) {
+        while (rt->clock().time < s.seconds && !s.windows.empty() && s.windows.back().from >= 0) {
             rt->Step();
             counter.Observe();
         }
@@ -193,6 +221,7 @@ void RunStress(benchmark::State& state, const Stress& s) {
     state.counters["shots_alive"] = static_cast<double>(shotsAlive);
     state.counters["dynamic_bodies"] = static_cast<double>(bodies);
     state.counters["asleep"] = static_cast<double>(asleep);
+    if (asleepAt >= 0) state.counters["asleep_at_s"] = asleepAt;
     // What keeps the rest awake: the fastest of them, and the median.
     auto figure = [](std::vector<float> v, double q) {
         if (v.empty()) return 0.0;
@@ -206,15 +235,17 @@ void RunStress(benchmark::State& state, const Stress& s) {
 }
 
 // Play is tapped at 0.6 s. Shots: spawners fill up for ten seconds, then hold their count.
-// Crates: they fall and pile for the first seconds, then should come to rest. Villains: they
+// Crates: they fall and pile for the first seconds; the second window starts once they sleep
+// (at most a minute in). Villains: they
 // land after about a second and fall apart as ragdolls.
 const Stress kStress[] = {
+    {"Stress/Shell", {{"steady", 12, 20}}, 20},
     {"Stress/Shots100", {{"steady", 12, 20}}, 20},
     {"Stress/Shots500", {{"steady", 12, 20}}, 20},
     {"Stress/Shots2000", {{"steady", 12, 20}}, 20},
-    {"Stress/Crates250", {{"moving", 0.6, 5.6}, {"resting", 26, 30}}, 30},
-    {"Stress/Crates1000", {{"moving", 0.6, 5.6}, {"resting", 26, 30}}, 30},
-    {"Stress/Crates4000", {{"moving", 0.6, 5.6}, {"resting", 26, 30}}, 30},
+    {"Stress/Crates250", {{"moving", 0.6, 5.6}, {"asleep", -1, 4}}, 60},
+    {"Stress/Crates1000", {{"moving", 0.6, 5.6}, {"asleep", -1, 4}}, 60},
+    {"Stress/Crates4000", {{"moving", 0.6, 5.6}, {"asleep", -1, 4}}, 60},
     {"Stress/Ragdolls50", {{"falling", 0.5, 4.5}}, 6},
     {"Stress/Together", {{"steady", 12, 20}}, 20},
 };

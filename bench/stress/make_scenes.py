@@ -122,6 +122,7 @@ def write(name, scene):
 
 
 def main():
+    write("Shell", shell("Stress: the level shell alone, what every stress scene costs before its load."))
     prefabs = os.path.normpath(os.path.join(HERE, "..", "..", "Assets", "Prefabs", "Stress"))
     os.makedirs(prefabs, exist_ok=True)
     dump(crate_row(), os.path.join(prefabs, "CrateRow.json"))

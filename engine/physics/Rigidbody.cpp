@@ -59,6 +59,13 @@ btRigidBody* Live(BodyHandle* h) {
     return h->inWorld ? h->rb.get() : nullptr;
 }
 
+// The Bullet body about to be pushed or set going: a body at rest on its own gets its mass back.
+btRigidBody* Stirred(BodyHandle* h) {
+    btRigidBody* rb = Live(h);
+    if (rb && h->resting) PhysicsBridge::Wake(*WorldOf(h), h);
+    return rb;
+}
+
 void Reapply(BodyHandle* h) {
     if (h->rb && !h->pending)
         if (PhysicsWorld* w = WorldOf(h)) PhysicsBridge::ApplyBodyProperties(*w, h);
@@ -124,6 +131,7 @@ Vector3 Rigidbody::velocity() const {
 void Rigidbody::set_velocity(Vector3 v) {
     if (Refuse(this, "velocity", v)) return;
     if (btRigidBody* rb = Live(handle_.get())) {
+        if (!isKinematic_) Stirred(handle_.get());
         if (isKinematic_) return;
         rb->setLinearVelocity(ToBt(v) * rb->getLinearFactor());
         rb->activate(true);
@@ -140,6 +148,7 @@ Vector3 Rigidbody::angularVelocity() const {
 void Rigidbody::set_angularVelocity(Vector3 w) {
     if (Refuse(this, "angularVelocity", w)) return;
     if (btRigidBody* rb = Live(handle_.get())) {
+        if (!isKinematic_) Stirred(handle_.get());
         if (isKinematic_) return;
         rb->setAngularVelocity(ToBt(w) * rb->getAngularFactor());
         rb->activate(true);
@@ -200,6 +209,7 @@ void Rigidbody::AddForce(Vector3 f, ForceMode mode) {
     if (Refuse(this, "AddForce", f)) return;
     btRigidBody* rb = Live(handle_.get());
     if (!rb || isKinematic_) return;
+    Stirred(handle_.get());
     btVector3 v = ToBt(f);
     switch (mode) {
         case ForceMode::Force: rb->applyCentralForce(v); break;
@@ -219,6 +229,7 @@ void Rigidbody::AddTorque(Vector3 t, ForceMode mode) {
     if (Refuse(this, "AddTorque", t)) return;
     btRigidBody* rb = Live(handle_.get());
     if (!rb || isKinematic_) return;
+    Stirred(handle_.get());
     btVector3 v = ToBt(t);
     switch (mode) {
         case ForceMode::Force: rb->applyTorque(v); break;
@@ -238,6 +249,7 @@ void Rigidbody::AddForceAtPosition(Vector3 f, Vector3 p, ForceMode mode) {
     if (Refuse(this, "AddForceAtPosition", f) || Refuse(this, "AddForceAtPosition", p)) return;
     btRigidBody* rb = Live(handle_.get());
     if (!rb || isKinematic_) return;
+    Stirred(handle_.get());
     btVector3 v = ToBt(f);
     btVector3 rel = ToBt(p) - rb->getWorldTransform().getOrigin();
     switch (mode) {
@@ -289,7 +301,7 @@ void Rigidbody::Sleep() {
 }
 
 void Rigidbody::WakeUp() {
-    if (btRigidBody* rb = Live(handle_.get())) rb->activate(true);
+    if (btRigidBody* rb = Stirred(handle_.get())) rb->activate(true);
 }
 
 bool Rigidbody::IsSleeping() const {

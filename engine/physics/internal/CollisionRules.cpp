@@ -78,7 +78,7 @@ Side SideOf(const btCollisionObject* o) {
             s.collider = h;
             s.body = h->body;
             s.trigger = h->isTriggerNow;
-            s.dynamic = !h->isTriggerNow && h->body && h->body->rb && !h->body->rb->isStaticOrKinematicObject();
+            s.dynamic = !h->isTriggerNow && h->body && h->body->rb && (h->body->resting || !h->body->rb->isStaticOrKinematicObject());
             break;
         }
         case kProxyBody: {
@@ -87,7 +87,7 @@ Side SideOf(const btCollisionObject* o) {
             s.body = b;
             s.empty = b->solids.empty();
             s.collider = b->solids.size() == 1 ? b->solids[0] : nullptr;
-            s.dynamic = !static_cast<const btRigidBody*>(o)->isStaticOrKinematicObject();
+            s.dynamic = b->resting || !static_cast<const btRigidBody*>(o)->isStaticOrKinematicObject();
             break;
         }
         default: break;

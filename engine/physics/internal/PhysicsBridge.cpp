@@ -20,6 +20,7 @@ void PhysicsBridge::Forget(PhysicsWorld& w, ColliderHandle* h) { w.Forget(h); }
 void PhysicsBridge::Forget(PhysicsWorld& w, BodyHandle* b) { w.Forget(b); }
 void PhysicsBridge::Forget(PhysicsWorld& w, JointHandle* j) { w.Forget(j); }
 void PhysicsBridge::ApplyBodyProperties(PhysicsWorld& w, BodyHandle* b) { w.ApplyBodyProperties(b); }
+void PhysicsBridge::Wake(PhysicsWorld& w, BodyHandle* b) { w.Wake(b); }
 void PhysicsBridge::Teleport(PhysicsWorld& w, BodyHandle* b, Vector3 position, Quaternion rotation) { w.Teleport(b, position, rotation); }
 BodyHandle* PhysicsBridge::ResolveBody(const Collider* c) { return PhysicsWorld::ResolveBody(c); }
 

@@ -32,6 +32,8 @@ public:
 
     // Mass, damping, gravity, factors and CCD onto the Bullet body.
     static void ApplyBodyProperties(PhysicsWorld& w, BodyHandle* b);
+    // Gives a body at rest on its own its mass back before a script pushes it.
+    static void Wake(PhysicsWorld& w, BodyHandle* b);
     // Moves a body in the simulation at once; kinematic velocity is not derived from it.
     static void Teleport(PhysicsWorld& w, BodyHandle* b, Vector3 position, Quaternion rotation);
     // The enabled body a collider belongs to, from the hierarchy.

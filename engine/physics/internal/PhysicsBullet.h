@@ -1,5 +1,6 @@
 #pragma once
 // The Bullet objects behind one PhysicsWorld. Internal to engine/physics.
+#include <functional>
 #include <memory>
 
 #include "engine/physics/internal/CollisionRules.h"
@@ -42,10 +43,25 @@ private:
     const CollisionRules& rules_;
 };
 
+// Bullet's world with one hook between finding contacts and making islands: bodies at rest on
+// their own are woken there by what moves into them, so the solver meets them as the bodies they are.
+class BridgeWorld final : public btDiscreteDynamicsWorld {
+public:
+    BridgeWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c, std::function<void()> beforeIslands)
+        : btDiscreteDynamicsWorld(d, b, s, c), beforeIslands_(std::move(beforeIslands)) {}
+    void calculateSimulationIslands() override {
+        beforeIslands_();
+        btDiscreteDynamicsWorld::calculateSimulationIslands();
+    }
+
+private:
+    std::function<void()> beforeIslands_;
+};
+
 struct PhysicsWorld::Bullet {
-    explicit Bullet(const CollisionRules& rules) : dispatcher(&config, rules), filter(rules) {
+    Bullet(const CollisionRules& rules, std::function<void()> beforeIslands) : dispatcher(&config, rules), filter(rules) {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
-        world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
+        world = std::make_unique<BridgeWorld>(&dispatcher, &broadphase, &solver, &config, std::move(beforeIslands));
         // Static colliders are refreshed when they move, not every step.
         world->setForceUpdateAllAabbs(false);
     }

@@ -259,8 +259,10 @@ void PhysicsWorld::FindContacts(std::vector<Found>& out) {
         } forget{m, trigger};
         // Bodies a joint keeps apart.
         if (!o0->checkCollideWith(o1) || !o1->checkCollideWith(o0)) continue;
-        const bool dynamic = (o0->getUserIndex() == kProxyBody && !o0->isStaticOrKinematicObject()) ||
-                             (o1->getUserIndex() == kProxyBody && !o1->isStaticOrKinematicObject());
+        auto isDynamic = [](const btCollisionObject* o) {
+            return o->getUserIndex() == kProxyBody && (!o->isStaticOrKinematicObject() || static_cast<const BodyHandle*>(o->getUserPointer())->resting);
+        };
+        const bool dynamic = isDynamic(o0) || isDynamic(o1);
         if (!trigger && !dynamic) continue;
         const float threshold = trigger ? 0.0f : kContactOffset;
         const int f0 = o0->getUserIndex2(), f1 = o1->getUserIndex2();

@@ -119,6 +119,10 @@ struct BodyHandle {
     // Kinematic with triggers only: neither its body nor its triggers are in Bullet's world; the
     // triggers sit in the layer trees and find their own contacts.
     bool loose = false;
+    // Dynamic and still, in an island that is not: put to rest on its own (no mass in Bullet, so
+    // the solver holds it like a static body) until something moving touches it or a script wakes it.
+    bool resting = false;
+    int calmSteps = 0;  // steps Bullet has wanted it asleep while its island stayed awake
     bool usesCompound = false;
     bool constrained = false;  // dynamic with frozen axes
     btVector3 com{0, 0, 0};  // centre of mass in the body's rigid frame

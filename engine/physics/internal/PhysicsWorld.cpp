@@ -18,9 +18,10 @@ namespace engine {
 
 namespace {
 
-// Bullet's defaults put a body slowly rolling down a ramp to sleep; these match what players expect.
-constexpr float kSleepLinear = 0.1f;
-constexpr float kSleepAngular = 0.1f;
+// Still enough to sleep: under 0.2 m/s and 0.2 rad/s for Bullet's two seconds. Bullet's own
+// (0.8, 1.0) stop a ball slowly rolling down a ramp; 0.1 leaves a heap of crates rocking for ever.
+constexpr float kSleepLinear = 0.2f;
+constexpr float kSleepAngular = 0.2f;
 constexpr float kPoseEpsilon = 1e-5f;
 
 btTransform Shift(const btVector3& v) { return btTransform(btQuaternion::getIdentity(), v); }
@@ -116,7 +117,7 @@ void PhysicsWorld::RegisterTypes() {
 }
 
 void PhysicsWorld::CreateBullet() {
-    bt_ = std::make_unique<Bullet>(rules_);
+    bt_ = std::make_unique<Bullet>(rules_, [this] { RouseTouched(); });
     bt_->world->setGravity(ToBt(gravity_));
 }
 
@@ -163,6 +164,8 @@ void PhysicsWorld::Rebuild() {
         }
         b->inWorld = false;
         b->loose = false;
+        b->resting = false;
+        b->calmSteps = 0;
         b->solids.clear();
         b->triggers.clear();
         b->rb.reset();
@@ -176,6 +179,7 @@ void PhysicsWorld::Rebuild() {
         if (j->wanted) Queue(j);
     statics_.clear();
     bodies_.clear();
+    restingCount_ = 0;
     writeOrder_.clear();
     joints_.clear();
     parkedBodies_.clear();  // queued again above
@@ -384,6 +388,14 @@ void PhysicsWorld::Forget(JointHandle* j) {
 }
 
 void PhysicsWorld::Detach(ColliderHandle* h) {
+    // A solid going away: what rested on it falls.
+    if (!h->isTriggerNow) {
+        if (h->objectInWorld) {
+            WakeAround(h->object.get());
+        } else if (BodyHandle* b = h->body; b && b->inWorld && !b->loose) {
+            WakeAround(b->rb.get());
+        }
+    }
     if (h->objectInWorld) {
         bt_->world->removeCollisionObject(h->object.get());
         h->objectInWorld = false;
@@ -563,6 +575,12 @@ void PhysicsWorld::FinalizeBody(BodyHandle* b) {
 void PhysicsWorld::ApplyBodyProperties(BodyHandle* b) {
     btRigidBody* rb = b->rb.get();
     if (!rb) return;
+    // A body at rest on its own has no mass in Bullet; restoring its properties wakes it.
+    const bool wasResting = b->resting;
+    if (wasResting) {
+        b->resting = false;
+        --restingCount_;
+    }
     const Rigidbody* r = b->owner;
     const bool kinematic = r->isKinematic_;
     int flags = rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
@@ -613,17 +631,21 @@ void PhysicsWorld::ApplyBodyProperties(BodyHandle* b) {
     const Collider* material = b->solids.empty() ? nullptr : b->solids[0]->owner;
     rb->setFriction(material ? material->friction() : 0.6f);
     rb->setRestitution(material ? material->bounciness() : 0.0f);
+    if (wasResting) rb->activate(true);
 }
 
-bool PhysicsWorld::LooseKind(const BodyHandle* b) const {
-    if (!b->owner->isKinematic_ || !b->solids.empty()) return false;
-    // Bullet's solver needs both ends of a joint in its world.
+bool PhysicsWorld::Jointed(const BodyHandle* b) const {
     for (const JointHandle* j : wantedJoints_) {
         const Joint* joint = j->owner;
         const Rigidbody* own = joint->GetComponent<Rigidbody>();
-        if ((own && own->handle() == b) || joint->connectedBody.get() == b->owner) return false;
+        if ((own && own->handle() == b) || joint->connectedBody.get() == b->owner) return true;
     }
-    return true;
+    return false;
+}
+
+bool PhysicsWorld::LooseKind(const BodyHandle* b) const {
+    // Bullet's solver needs both ends of a joint in its world.
+    return b->owner->isKinematic_ && b->solids.empty() && !Jointed(b);
 }
 
 void PhysicsWorld::PlaceTriggers(BodyHandle* b) {
@@ -666,6 +688,7 @@ void PhysicsWorld::RemoveBodyFromWorld(BodyHandle* b) {
         }
     }
     if (!b->inWorld) return;
+    if (b->resting) ApplyBodyProperties(b);
     if (!b->loose) bt_->world->removeRigidBody(b->rb.get());
     b->inWorld = false;
     EraseOne(bodies_, b);
@@ -673,6 +696,8 @@ void PhysicsWorld::RemoveBodyFromWorld(BodyHandle* b) {
 }
 
 void PhysicsWorld::DropBody(BodyHandle* b) {
+    // What rested on it falls.
+    if (b->inWorld && !b->loose && !b->solids.empty()) WakeAround(b->rb.get());
     RemoveBodyFromWorld(b);
     // Its colliders look for a new owner: a body further up, or none (static).
     std::vector<ColliderHandle*> members = b->solids;
@@ -1114,6 +1139,7 @@ void PhysicsWorld::OnFixedStep(float dt) {
     SyncTransforms();
     if (dt != dampingDt_) UpdateDamping(dt);
     ApplyMoves(dt);
+    RouseActivated();
     for (BodyHandle* b : bodies_) {
         b->preStepVelocity = b->rb->getLinearVelocity();
         // What Bullet does for the kinematic bodies in its world: velocity from the last move.
@@ -1123,6 +1149,7 @@ void PhysicsWorld::OnFixedStep(float dt) {
     ++steps_;
     EnforceConstraints();
     WriteBack();
+    RestBodies();
     CheckJointBreaks();
     std::vector<Found> found;
     FindContacts(found);

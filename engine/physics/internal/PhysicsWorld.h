@@ -69,6 +69,7 @@ public:
     size_t touchingPairs() const { return contacts_.size(); }
     uint64_t contactEvents() const { return events_; }  // enters and exits found since the start
     size_t bodiesInWorld() const { return bodies_.size(); }
+    size_t bodiesAtRestAlone() const { return restingCount_; }
     size_t staticColliders() const { return statics_.size(); }
     uint64_t steps() const { return steps_; }
 
@@ -121,7 +122,14 @@ private:
     void Detach(ColliderHandle* h);
     void EnsureBody(BodyHandle* b);
     void FinalizeBody(BodyHandle* b);
+    bool Jointed(const BodyHandle* b) const;
     bool LooseKind(const BodyHandle* b) const;
+    // Bodies at rest on their own (see BodyHandle::resting).
+    bool MayRestAlone(const BodyHandle* b) const;
+    void RestBodies();
+    void RouseActivated();
+    void RouseTouched();
+    void Wake(BodyHandle* b);
     void PlaceTriggers(BodyHandle* b);
     void AddBodyToWorld(BodyHandle* b);
     void RemoveBodyFromWorld(BodyHandle* b);
@@ -165,6 +173,7 @@ private:
     std::vector<JointHandle*> wantedJoints_;                 // enabled joints, made or waiting for their bodies
     std::vector<ColliderHandle*> statics_;
     std::vector<BodyHandle*> bodies_;
+    size_t restingCount_ = 0;
     std::vector<BodyHandle*> writeOrder_;
     bool writeOrderDirty_ = false;
     std::vector<JointHandle*> joints_;
