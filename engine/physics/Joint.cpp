@@ -55,7 +55,11 @@ void ConfigurableJoint::Register() {
             .field("lowAngularXLimit", &ConfigurableJoint::lowAngularXLimit)
             .field("highAngularXLimit", &ConfigurableJoint::highAngularXLimit)
             .field("angularYLimit", &ConfigurableJoint::angularYLimit)
-            .field("angularZLimit", &ConfigurableJoint::angularZLimit);
+            .field("angularZLimit", &ConfigurableJoint::angularZLimit)
+            .field("projectionMode", &ConfigurableJoint::projectionMode)
+            .field("projectionDistance", &ConfigurableJoint::projectionDistance)
+            .field("projectionAngle", &ConfigurableJoint::projectionAngle)
+            .field("enablePreprocessing", &ConfigurableJoint::enablePreprocessing);
     });
 }
 

@@ -43,6 +43,10 @@ public:
 
 enum class ConfigurableJointMotion { Locked, Limited, Free };
 
+// After each step, a joint that has drifted past its tolerance is put back: the connected body
+// (or, when that cannot move, the joint's own body) is moved onto the joint's locked pose.
+enum class JointProjectionMode { None, PositionOnly, PositionAndRotation };
+
 // Each linear and angular axis is locked, limited or free.
 class ConfigurableJoint final : public Joint {
 public:
@@ -57,6 +61,11 @@ public:
     float highAngularXLimit = 45.0f;
     float angularYLimit = 45.0f;
     float angularZLimit = 45.0f;
+    JointProjectionMode projectionMode = JointProjectionMode::None;
+    float projectionDistance = 0.1f;  // linear drift along the locked axes that is put back
+    float projectionAngle = 180.0f;   // degrees; rotation is put back only when every angular axis is locked
+    // Kept for content that sets it; the solver here has no such pass, so it changes nothing.
+    bool enablePreprocessing = true;
     static void Register();
 };
 

@@ -10,6 +10,7 @@
 
 ENGINE_ENUM_NAMES(engine::CollisionDetectionMode, Discrete, Continuous, ContinuousDynamic, ContinuousSpeculative);
 ENGINE_ENUM_NAMES(engine::ConfigurableJointMotion, Locked, Limited, Free);
+ENGINE_ENUM_NAMES(engine::JointProjectionMode, None, PositionOnly, PositionAndRotation);
 
 namespace engine {
 

@@ -901,6 +901,71 @@ void PhysicsWorld::CheckJointBreaks() {
     }
 }
 
+void PhysicsWorld::ProjectJoints() {
+    for (JointHandle* j : joints_)
+        if (const auto* cj = dynamic_cast<const ConfigurableJoint*>(j->owner);
+            cj && cj->projectionMode != JointProjectionMode::None && j->constraint)
+            ProjectJoint(j, *cj);
+}
+
+// The constraint's two frames should coincide on the locked axes; past the tolerance the body
+// that can move is put back, and takes the other's velocity so it does not drift off again.
+void PhysicsWorld::ProjectJoint(JointHandle* j, const ConfigurableJoint& joint) {
+    auto* c = static_cast<btGeneric6DofSpring2Constraint*>(j->constraint.get());
+    c->calculateTransforms();
+    btRigidBody& bulletA = c->getRigidBodyA();
+    btRigidBody& bulletB = c->getRigidBodyB();
+    // A joint to the world was made with the own body as Bullet's B and the fixed body as A.
+    const bool moveB = !bulletB.isStaticOrKinematicObject();
+    const bool moveA = !moveB && !bulletA.isStaticOrKinematicObject();
+    if (!moveA && !moveB) return;
+    const btTransform frameA = c->getCalculatedTransformA();
+    const btTransform frameB = c->getCalculatedTransformB();
+
+    const btVector3 drift = frameA.getBasis().transpose() * (frameB.getOrigin() - frameA.getOrigin());
+    const ConfigurableJointMotion motions[3] = {joint.xMotion, joint.yMotion, joint.zMotion};
+    btVector3 excess(0, 0, 0);
+    for (int axis = 0; axis < 3; ++axis) {
+        const float d = drift[axis];
+        if (motions[axis] == ConfigurableJointMotion::Locked) {
+            excess[axis] = d;
+        } else if (motions[axis] == ConfigurableJointMotion::Limited) {
+            const float limit = std::fabs(joint.linearLimit);
+            if (std::fabs(d) > limit) excess[axis] = d - std::copysign(limit, d);
+        }
+    }
+    const bool allAngularLocked = joint.angularXMotion == ConfigurableJointMotion::Locked &&
+                                  joint.angularYMotion == ConfigurableJointMotion::Locked &&
+                                  joint.angularZMotion == ConfigurableJointMotion::Locked;
+    const btQuaternion relative = frameA.getRotation().inverse() * frameB.getRotation();
+    const float angle = std::fabs(relative.getAngleShortestPath()) * Mathf::Rad2Deg;
+    const bool fixPosition = excess.length() > joint.projectionDistance;
+    const bool fixRotation = joint.projectionMode == JointProjectionMode::PositionAndRotation && allAngularLocked &&
+                             angle > joint.projectionAngle;
+    if (!fixPosition && !fixRotation) return;
+
+    btRigidBody& moving = moveB ? bulletB : bulletA;
+    const btRigidBody& other = moveB ? bulletA : bulletB;
+    const btTransform& movingOffset = moveB ? c->getFrameOffsetB() : c->getFrameOffsetA();
+    btTransform wanted = moveB ? frameB : frameA;
+    const btTransform& target = moveB ? frameA : frameB;
+    if (fixPosition) {
+        const btVector3 shift = frameA.getBasis() * excess;
+        wanted.setOrigin(wanted.getOrigin() + (moveB ? -shift : shift));
+    }
+    if (fixRotation) wanted.setRotation(target.getRotation());
+    const btTransform body = wanted * movingOffset.inverse();
+    moving.setWorldTransform(body);
+    moving.setInterpolationWorldTransform(body);
+    moving.setLinearVelocity(other.getLinearVelocity());
+    moving.setAngularVelocity(other.getAngularVelocity());
+    moving.activate(true);
+    if (BodyHandle* h = moveB ? (j->b ? j->b : j->a) : j->a) {
+        h->writeBack = true;
+        bt_->world->updateSingleAabb(h->rb.get());
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Transforms
 
@@ -1148,6 +1213,7 @@ void PhysicsWorld::OnFixedStep(float dt) {
     bt_->world->stepSimulation(dt, 0, dt);
     ++steps_;
     EnforceConstraints();
+    ProjectJoints();
     WriteBack();
     RestBodies();
     CheckJointBreaks();

@@ -24,6 +24,7 @@ struct ProjectSettings;
 class Collider;
 class Rigidbody;
 class Joint;
+class ConfigurableJoint;
 struct ColliderHandle;
 struct BodyHandle;
 struct JointHandle;
@@ -144,6 +145,8 @@ private:
     void WriteBack();
     void EnforceConstraints();
     void CheckJointBreaks();
+    void ProjectJoints();
+    void ProjectJoint(JointHandle* j, const ConfigurableJoint& joint);
     void RefreshFilter(ColliderHandle* h);
     bool Listens(ColliderHandle* h);
     void RefreshFilter(BodyHandle* b);

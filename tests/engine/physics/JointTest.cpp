@@ -117,5 +117,91 @@ TEST(PhysicsJoint, JointWithoutBodyWarnsAndConnectedBodyLossFallsBackToTheWorld)
     EXPECT_LT(a->transform()->position().y, 4.0f) << "free once the joint is gone";
 }
 
+
+struct ProjectionCase {
+    const char* name;
+    JointProjectionMode mode;
+    bool heldClose;  // the weight stays within the projection distance of the hand
+};
+
+// A kinematic hand jerked sideways 2 units a step drags a heavy weight on a locked joint: the
+// solver alone lets it trail, projection puts its held point back on the hand at every step.
+TEST(PhysicsJoint, ProjectionPutsADriftingBodyBackOnTheJoint) {
+    const std::vector<ProjectionCase> cases = {
+        {"no projection", JointProjectionMode::None, false},
+        {"position only", JointProjectionMode::PositionOnly, true},
+        {"position and rotation", JointProjectionMode::PositionAndRotation, true},
+    };
+    for (const ProjectionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld w;
+        GameObject* hand = Box(w, "Hand", {0, 5, 0}, {0.2f, 0.2f, 0.2f});
+        Body(hand, true);
+        GameObject* weight = Box(w, "Weight", {0, 4, 0}, {0.5f, 0.5f, 0.5f});
+        Rigidbody* rb = Body(weight);
+        rb->set_mass(50.0f);
+        auto* joint = hand->AddComponent<ConfigurableJoint>();
+        joint->connectedBody = rb;
+        joint->xMotion = joint->yMotion = joint->zMotion = ConfigurableJointMotion::Locked;
+        joint->angularXMotion = joint->angularYMotion = joint->angularZMotion = ConfigurableJointMotion::Locked;
+        joint->projectionMode = c.mode;
+        joint->projectionDistance = 0.5f;
+        Steps(w, 2);
+        float worst = 0.0f;
+        for (int i = 1; i <= 10; ++i) {
+            hand->transform()->set_position({2.0f * i, 5, 0});
+            Steps(w, 1);
+            // The weight's point that sat at the hand when the joint was made.
+            const Vector3 held = weight->transform()->TransformPoint({0, 1, 0});
+            worst = std::max(worst, Vector3::Distance(held, hand->transform()->position()));
+        }
+        if (c.heldClose) {
+            EXPECT_LE(worst, 0.5f + 1e-3f);
+        } else {
+            EXPECT_GT(worst, 1.0f);
+        }
+    }
+}
+
+TEST(PhysicsJoint, RotationIsProjectedOnlyWithRotationModeAndEveryAngularAxisLocked) {
+    struct Case {
+        const char* name;
+        JointProjectionMode mode;
+        ConfigurableJointMotion angularY;
+        bool turned;  // the weight takes the hand's quarter turn at once
+    };
+    const std::vector<Case> cases = {
+        {"position and rotation, locked", JointProjectionMode::PositionAndRotation, ConfigurableJointMotion::Locked, true},
+        {"position only", JointProjectionMode::PositionOnly, ConfigurableJointMotion::Locked, false},
+        {"an angular axis free", JointProjectionMode::PositionAndRotation, ConfigurableJointMotion::Free, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld w;
+        GameObject* hand = Box(w, "Hand", {0, 5, 0}, {0.2f, 0.2f, 0.2f});
+        Body(hand, true);
+        GameObject* weight = Box(w, "Weight", {0, 5, 0}, {0.5f, 0.5f, 0.5f});
+        Rigidbody* rb = Body(weight);
+        rb->set_mass(50.0f);
+        auto* joint = hand->AddComponent<ConfigurableJoint>();
+        joint->connectedBody = rb;
+        joint->xMotion = joint->yMotion = joint->zMotion = ConfigurableJointMotion::Locked;
+        joint->angularXMotion = joint->angularZMotion = ConfigurableJointMotion::Locked;
+        joint->angularYMotion = c.angularY;
+        joint->projectionMode = c.mode;
+        joint->projectionAngle = 5.0f;
+        Steps(w, 2);
+        hand->transform()->set_rotation(Quaternion::Euler(0, 90, 0));
+        Steps(w, 1);
+        const float angle = Quaternion::Angle(weight->transform()->rotation(), hand->transform()->rotation());
+        if (c.turned) {
+            EXPECT_LT(angle, 1.0f);
+        } else {
+            EXPECT_GT(angle, 20.0f);
+        }
+    }
+}
+
+
 }  // namespace
 }  // namespace zorvan::test::physics
