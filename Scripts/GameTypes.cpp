@@ -11,6 +11,23 @@
 #include "Scripts/Features/GravityCharge.h"
 #include "Scripts/Footprint/Footprint.h"
 #include "Scripts/Footprint/FootprintManager.h"
+#include "Scripts/Features/JumpOver.h"
+#include "Scripts/Features/ObstacleData.h"
+#include "Scripts/Features/ParabolaController.h"
+#include "Scripts/Features/PlatformHaptics.h"
+#include "Scripts/Features/TriggerReactions.h"
+#include "Scripts/Features/Facing.h"
+#include "Scripts/Features/ObjectUtilities.h"
+#include "Scripts/HandCatch.h"
+#include "Scripts/HeroZoneEvent.h"
+#include "Scripts/LevelGenerator.h"
+#include "Scripts/NavMeshPuppetAlly.h"
+#include "Scripts/Obstacle.h"
+#include "Scripts/ObstacleBehavior.h"
+#include "Scripts/OnKnockedOut.h"
+#include "Scripts/PrefabSpawner.h"
+#include "Scripts/Projectile.h"
+#include "Scripts/ProjectileBehavior.h"
 #include "Scripts/GameLogic.h"
 #include "Scripts/GameplayUI.h"
 #include "Scripts/HitEnforceGroup.h"
@@ -104,6 +121,29 @@ void RegisterGameTypes() {
     RunnerPickup::Register();
     RunnerFinishLine::Register();
     SplinePlatformTrigger::Register();
+    // Runner hazards and the feature scripts they use.
+    ObstacleData::Register();
+    HandCatch::Register();
+    Obstacle::Register();
+    ObstacleBehavior::Register();
+    OnKnockedOut::Register();
+    NavMeshPuppetAlly::Register();
+    Projectile::Register();
+    ProjectileBehavior::Register();
+    LevelGenerator::Register();
+    PrefabSpawner::Register();
+    JumpOverHelper::Register();
+    JumpOver::Register();
+    HeroZoneEvent::Register();
+    AddForceTrigger::Register();
+    ChangeColorOnTrigger::Register();
+    PlayAnimOnTrigger::Register();
+    Billboard::Register();
+    LookAtBehavior::Register();
+    DontDestroyMe::Register();
+    AnimatorCallbacks::Register();
+    ParabolaController::Register();
+    AndroidManager::Register();
 
     // What the game checks in every scene and template it reads.
     engine::RegisterSceneValidator("level UI", Zorvan_UIController::ValidateScene);

@@ -7,6 +7,7 @@
 #include "Scripts/Features/GravityCharge.h"
 #include "Scripts/GameplayUI.h"
 #include "Scripts/HitEnforceGroup.h"
+#include "Scripts/Projectile.h"
 #include "Scripts/PuppetLocomotion.h"
 #include "Scripts/Shield.h"
 #include "engine/animation/Animator.h"
@@ -343,6 +344,12 @@ void PlayerTrigger::Unpin() { puppet->SetState(PuppetBehaviourState::Unpinned); 
 
 void PlayerTrigger::OnLoseBalance() { gameObject()->set_layer(14); }
 
+void PlayerTrigger::SetCamTarget() {
+    Transform* ball = Projectile::inst ? Projectile::inst->transform() : nullptr;
+    stateDrivenCam->follow = ball;
+    stateDrivenCam->lookAt = ball;
+}
+
 void PlayerTrigger::ResetAnimatorLayerWeight() { anim->SetLayerWeight(1, 0.0f); }
 
 void PlayerTrigger::EnableRgbdAndColl() {
@@ -415,6 +422,7 @@ void PlayerTrigger::Register() {
             .op("DelayedDisableShield", &PlayerTrigger::DelayedDisableShield)
             .op("Unpin", &PlayerTrigger::Unpin)
             .op("OnLoseBalance", &PlayerTrigger::OnLoseBalance)
+            .op("SetCamTarget", &PlayerTrigger::SetCamTarget)
             .op("ResetAnimatorLayerWeight", &PlayerTrigger::ResetAnimatorLayerWeight)
             .op("EnableRgbdAndColl", &PlayerTrigger::EnableRgbdAndColl)
             .op("DisableRgbdAndColl", &PlayerTrigger::DisableRgbdAndColl)

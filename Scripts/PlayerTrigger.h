@@ -122,6 +122,7 @@ public:
     void DelayedDisableShield();
     void Unpin();
     void OnLoseBalance();
+    void SetCamTarget();
     void ResetAnimatorLayerWeight();
     void EnableRgbdAndColl();
     void DisableRgbdAndColl();

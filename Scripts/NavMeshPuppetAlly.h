@@ -1,0 +1,48 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/math/Vector3.h"
+#include "engine/core/reflection/EnumNames.h"
+
+namespace engine {
+class Animator;
+class Collider;
+class GameObject;
+class NavMeshAgent;
+class Puppet;
+class PuppetBehaviour;
+class Transform;
+}  // namespace engine
+
+namespace zorvan {
+
+enum class SkinColor { white = 0, black = 1, yellow = 2 };
+
+// A follower of the runner hero on the navigation mesh: a ragdoll body walked by an agent. The
+// ball is thrown to it; its waving and trail following belong to the agents.
+class NavMeshPuppetAlly : public engine::Behaviour {
+public:
+    engine::Ref<engine::PuppetBehaviour> puppet;
+    engine::Ref<engine::Puppet> pm;
+    engine::Ref<engine::NavMeshAgent> agent;
+    engine::Ref<engine::Transform> target;
+    engine::Ref<engine::Animator> animator;
+    engine::Ref<engine::GameObject> indicator;
+    engine::Ref<engine::Collider> triggerRadius;
+    engine::Vector3 lastPos;
+    SkinColor skinColor = SkinColor::white;
+
+    static void Register();
+
+protected:
+    bool triggered = false;
+    bool activeFollow = false;
+    engine::Vector3 offset;
+    float updateTimer = 0.0f;
+    float randomIdleAnimTriggerTime = 0.0f;
+    float randomIndependentRunTime = 0.0f;
+};
+
+}  // namespace zorvan
+
+ENGINE_ENUM_NAMES(zorvan::SkinColor, white, black, yellow);
