@@ -9,7 +9,9 @@ namespace engine {
 class AssetDatabase;
 struct ProjectSettings;
 
-// "ProjectSettings.json": {"tags": [...], "layers": {"9": "Player"}, "ignoreLayerCollisions": [[a, b]], "fixedTimestep": s}
+// "ProjectSettings.json": {"tags": [...], "layers": {"9": "Player"},
+//   "ignoreLayerCollisions": [["Player", "Ragdoll"]], "collidesOnlyWith": {"Trigger": ["Player"]},
+//   "fixedTimestep": s}
 bool LoadProjectSettings(AssetDatabase& assets, ProjectSettings& settings, float* fixedTimestep, ContentErrors& errors);
 
 // "build.json": {"scenes": ["Scenes/Loading.json", ...]}, in build order.

@@ -109,7 +109,7 @@ TEST(PhysicsContent, ABodyStartingInsideAnotherColliderIsAWarning) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir assets;
-        assets.Write("ProjectSettings.json", R"({"layers": {"20": "Ghost"}, "ignoreLayerCollisions": [[20, 0]]})");
+        assets.Write("ProjectSettings.json", R"({"layers": {"20": "Ghost"}, "ignoreLayerCollisions": [["Ghost", "Default"]]})");
         assets.Write("Scenes/S.json", R"({"objects": [)" + c.objects + "]}");
         TestWorld w(assets.path());
         // As `zorvan check` reads it.

@@ -10,7 +10,7 @@ using Log = std::vector<std::string>;
 // Layers 8 and 9 never meet by the project's settings; the rest is decided at run time.
 const char* kSettings = R"({
   "layers": {"8": "Shots", "9": "Walls", "10": "Props", "11": "Ghosts"},
-  "ignoreLayerCollisions": [[8, 9]]
+  "ignoreLayerCollisions": [["Shots", "Walls"]]
 })";
 
 enum class Rule { None, IgnoreLayers, IgnoreThenRestoreLayers, IgnorePair, IgnoreOtherPair };
