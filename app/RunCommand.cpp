@@ -65,12 +65,12 @@ int RunCommand(const RunOptions& o) {
     int level = o.scene.empty() ? -1 : loader.BuildIndexOf(o.scene);
     if (level < 0 && !o.scene.empty()) level = loader.BuildIndexOf("Scenes/" + o.scene + ".json");
 
+    bool opened = false;  // the subscription below outlives the start: every later level opens too
     if (level > 0) {
         // A level of the build list opens as a start opens it: the store names it and the loading
         // scene opens it, so the game's own log is true. The input and the run's length count
         // from the moment a level opens.
         SaveProgressAt(IsRunnerBuild(o.common.build), level);
-        bool opened = false;
         loader.activeSceneChanged.Subscribe(nullptr, std::function<void(Scene, Scene)>([&](Scene, Scene next) {
             if (opened || next.buildIndex < 1) return;
             opened = true;
