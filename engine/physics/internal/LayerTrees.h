@@ -11,7 +11,7 @@
 
 #include <LinearMath/btVector3.h>
 
-class btDbvt;
+struct btDbvt;
 
 namespace engine {
 
