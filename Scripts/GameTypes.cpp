@@ -36,6 +36,7 @@
 #include "Scripts/RunnerLevel.h"
 #include "Scripts/RunnerLoadingStartup.h"
 #include "Scripts/RunnerChecks.h"
+#include "Scripts/RunnerHazardChecks.h"
 #include "Scripts/RunnerFinishLine.h"
 #include "Scripts/RunnerPickup.h"
 #include "Scripts/SplinePlatformTrigger.h"
@@ -150,6 +151,7 @@ void RegisterGameTypes() {
     engine::RegisterSceneValidator("puzzle level", ValidatePuzzleLevel);
     engine::RegisterSceneValidator("ranged enemy", ValidateRangedEnemies);
     engine::RegisterSceneValidator("runner level", ValidateRunnerLevel);
+    engine::RegisterSceneValidator("runner hazards", ValidateRunnerHazards);
 
     // The debug overlay shows the level's state without the engine knowing the game.
     engine::SetStatusProvider(GameStatusLine);
