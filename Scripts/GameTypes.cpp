@@ -5,6 +5,13 @@
 #include "engine/scene/SceneReader.h"
 
 #include "Scripts/CamSwitchTrigger.h"
+#include "Scripts/DangerIndicator.h"
+#include "Scripts/FieldOfView.h"
+#include "Scripts/HiveAI.h"
+#include "Scripts/NavMeshPuppetNeutral.h"
+#include "Scripts/Features/GlobalObjectMover.h"
+#include "Scripts/Features/GlobalTimescale.h"
+#include "Scripts/Features/ObjectPoints.h"
 #include "Scripts/CameraReferencesSetup.h"
 #include "Scripts/Features/AudioBoxBehavior.h"
 #include "Scripts/Features/FinishScore.h"
@@ -145,6 +152,14 @@ void RegisterGameTypes() {
     AnimatorCallbacks::Register();
     ParabolaController::Register();
     AndroidManager::Register();
+    // The agents.
+    HiveAI::Register();
+    FieldOfView::Register();
+    NavMeshPuppetNeutral::Register();
+    DangerIndicator::Register();
+    ObjectPoints::Register();
+    GlobalObjectMover::Register();
+    GlobalTimescale::Register();
 
     // What the game checks in every scene and template it reads.
     engine::RegisterSceneValidator("level UI", Zorvan_UIController::ValidateScene);

@@ -147,6 +147,28 @@ Bounds Mesh::bounds() const {
     return Bounds((lo + hi) * 0.5f, hi - lo);
 }
 
+void Mesh::Clear() {
+    vertices.clear();
+    normals.clear();
+    uv.clear();
+    triangles.clear();
+    ++revision;
+}
+
+void Mesh::RecalculateNormals() {
+    normals.assign(vertices.size(), Vector3::zero);
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        const uint32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
+        if (a >= vertices.size() || b >= vertices.size() || c >= vertices.size()) continue;
+        const Vector3 face = Vector3::Cross(vertices[b] - vertices[a], vertices[c] - vertices[a]);
+        normals[a] += face;
+        normals[b] += face;
+        normals[c] += face;
+    }
+    for (auto& n : normals) n = n.sqrMagnitude() > 0.0f ? n.normalized() : Vector3::up;
+    ++revision;
+}
+
 const std::vector<std::string>& Mesh::PrimitiveNames() {
     static const std::vector<std::string> names = {"Box", "Sphere", "Capsule", "Cylinder", "Plane", "Quad", "Torus", "Ramp"};
     return names;

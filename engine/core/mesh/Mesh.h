@@ -20,7 +20,14 @@ struct Mesh {
     std::vector<Vector2> uv;
     std::vector<uint32_t> triangles;
 
+    // Counts refills: a mesh that is drawn and then changed must go through Clear() (or
+    // RecalculateNormals()) so the renderer uploads it again.
+    uint64_t revision = 0;
+
     Bounds bounds() const;
+    void Clear();
+    // Per-vertex normals from the triangles' faces (area weighted); a vertex on no triangle gets up.
+    void RecalculateNormals();
 
     // Unit primitives centred on the origin: "Box" (1×1×1), "Sphere" (radius 0.5), "Capsule"
     // (height 2, radius 0.5, along y), "Cylinder" (height 2, radius 0.5, along y), "Plane" (10×10 in

@@ -5,16 +5,30 @@
 namespace engine::gl {
 
 MeshCache::~MeshCache() {
-    for (auto& [k, e] : meshes_) {
-        glDeleteVertexArrays(1, &e.gpu.vao);
-        glDeleteBuffers(1, &e.gpu.vbo);
-        glDeleteBuffers(1, &e.gpu.ibo);
-    }
+    for (auto& [k, e] : meshes_) Release(e.gpu);
+}
+
+void MeshCache::Release(GpuMesh& g) {
+    glDeleteVertexArrays(1, &g.vao);
+    glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(1, &g.ibo);
+    g = GpuMesh{};
 }
 
 const GpuMesh& MeshCache::Get(const std::shared_ptr<const Mesh>& mesh) {
-    if (auto it = meshes_.find(mesh.get()); it != meshes_.end()) return it->second.gpu;
-    const Mesh& m = *mesh;
+    if (auto it = meshes_.find(mesh.get()); it != meshes_.end()) {
+        Entry& e = it->second;
+        if (e.revision != mesh->revision) {
+            Release(e.gpu);
+            e.gpu = Upload(*mesh);
+            e.revision = mesh->revision;
+        }
+        return e.gpu;
+    }
+    return meshes_.emplace(mesh.get(), Entry{mesh, Upload(*mesh), mesh->revision}).first->second.gpu;
+}
+
+GpuMesh MeshCache::Upload(const Mesh& m) {
     std::vector<float> data;
     data.reserve(m.vertices.size() * 8);
     for (size_t i = 0; i < m.vertices.size(); ++i) {
@@ -42,7 +56,7 @@ const GpuMesh& MeshCache::Get(const std::shared_ptr<const Mesh>& mesh) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
     glBindVertexArray(0);
     g.indexCount = static_cast<GLsizei>(m.triangles.size());
-    return meshes_.emplace(mesh.get(), Entry{mesh, g}).first->second.gpu;
+    return g;
 }
 
 }  // namespace engine::gl

@@ -14,7 +14,8 @@ struct GpuMesh {
 };
 
 // Vertex arrays for meshes, uploaded on first draw (positions, normals and uv interleaved).
-// Keeps each mesh alive so its address is never reused by another while cached.
+// Keeps each mesh alive so its address is never reused by another while cached; a mesh whose
+// revision moved on is uploaded again.
 class MeshCache {
 public:
     MeshCache() = default;
@@ -27,7 +28,10 @@ private:
     struct Entry {
         std::shared_ptr<const Mesh> mesh;
         GpuMesh gpu;
+        uint64_t revision = 0;
     };
+    static GpuMesh Upload(const Mesh& m);
+    static void Release(GpuMesh& g);
     std::unordered_map<const Mesh*, Entry> meshes_;
 };
 

@@ -91,6 +91,28 @@ TEST_F(RenderFeatureTest, TransparencyFadesABodyIntoWhatIsBehindIt) {
     }
 }
 
+// A mesh made in code and refilled after it was drawn shows its new shape, not the first upload.
+TEST_F(RenderFeatureTest, ARefilledMeshIsDrawnAsItIsNow) {
+    AddCamera();
+    GameObject* go = GameObject::Create("Fan");
+    auto mesh = std::make_shared<Mesh>();
+    auto fill = [&](float x0) {
+        mesh->Clear();
+        // A 2 x 2 square facing the camera (-z), left edge at x0.
+        mesh->vertices = {{x0, -1, 0}, {x0, 1, 0}, {x0 + 2, 1, 0}, {x0 + 2, -1, 0}};
+        mesh->triangles = {0, 1, 2, 0, 2, 3};
+        mesh->RecalculateNormals();
+    };
+    fill(-3.0f);
+    go->AddComponent<MeshFilter>()->mesh = mesh;
+    go->AddComponent<MeshRenderer>()->material()->color = Color(0, 1, 0);
+    const Vector2 left = At(Vector3(-2, 0, 0));
+    const Vector2 right = At(Vector3(2, 0, 0));
+    ExpectColours(Shot(), {{"first shape", left, Hue::Green}, {"not yet there", right, Hue::Black}}, "before the refill");
+    fill(1.0f);
+    ExpectColours(Shot(), {{"moved away", left, Hue::Black}, {"new shape", right, Hue::Green}}, "after the refill");
+}
+
 // A hero's blink: every skinned body under it, inactive ones too, gets "_Transparency" on its own
 // material instance; another body drawn with the same shared material keeps showing fully.
 TEST_F(RenderFeatureTest, SkinnedBodiesBlinkThroughTheirOwnMaterialInstances) {
