@@ -30,6 +30,8 @@ const std::vector<Outcome>& Expected() {
         {"Bend", "won", "lost: The hero fell off the track"},
         {"Rail", "won", "lost: The hero ran out of energy"},
         {"Canyon", "won", "lost: The hero ran out of energy"},
+        {"Hurdles", "won", "lost: The hero was knocked out"},
+        {"Grip", "won", "lost: The hero was knocked out"},
     };
     return table;
 }
@@ -84,7 +86,7 @@ TEST(RunnerLevels, SolutionsWinEveryLevelInOrderAndKeepProgressUnderTheRunnersKe
     EXPECT_NE(r.output.find("level 4 Canyon: won"), std::string::npos) << r.output;
 
     zorvan::test::TestWorld store(kAssets, 1, data.path());
-    EXPECT_EQ(engine::PlayerPrefs::GetInt("RunnerLevelCounter", -1), 5);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("RunnerLevelCounter", -1), static_cast<int>(Expected().size()) + 1);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("RunnerSceneIndex", -1), 1) << "after the last level, the first again";
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("LevelCounter")) << "the puzzle's progress is not the runner's";
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("SceneIndex"));
