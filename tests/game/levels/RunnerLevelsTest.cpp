@@ -32,6 +32,7 @@ const std::vector<Outcome>& Expected() {
         {"Canyon", "won", "lost: The hero ran out of energy"},
         {"Hurdles", "won", "lost: The hero was knocked out"},
         {"Grip", "won", "lost: The hero was knocked out"},
+        {"Leap", "won", "lost: The hero was knocked out"},
     };
     return table;
 }
