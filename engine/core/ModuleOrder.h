@@ -15,7 +15,8 @@ namespace engine {
 //   5. routines           timed routines, then delayed and repeated calls (Invoke)
 //   6. OnAnimate          Animation (poses) -> Ik (aim solvers turn the pose)
 //   7. LateUpdate
-//   8. OnLateFrame        Puppet (ragdoll copies onto the animated bones) -> Constraints
+//   8. OnLateFrame        Puppet (ragdoll copies onto the animated bones) -> UiPlacement
+//                         (world-space canvas elements' Transforms) -> Constraints
 //                         (position and look-at) -> Effects (particles, lines, trails, sound)
 //                         -> Vcam (camera rigs place the camera)
 //   9. OnRender           Render (draws what has moved); then end-of-frame routines
@@ -29,6 +30,7 @@ namespace ModuleOrder {
 inline constexpr int Nav = -1200;           // fixed step: agents walk and move their bodies first
 inline constexpr int SplineFollow = -1100;  // fixed step: followers move their bodies
 inline constexpr int Puppet = -1000;     // fixed step and late frame: before physics and effects
+inline constexpr int UiPlacement = -600; // late frame: world-space UI elements' Transforms, before constraints follow them
 inline constexpr int Constraints = -500; // late frame: constrained objects move before effects and cameras
 inline constexpr int InputScript = -60;  // input: scripted events become this frame's input...
 inline constexpr int InputState = -50;   // ...which the input state then applies

@@ -339,6 +339,7 @@ void ParticleSystem::Spawn(int count) {
     const Vector3 origin = transform()->position();
     const ParticleSystemShapeType kind = shape.enabled ? shape.shapeType : ParticleSystemShapeType::Point;
     const float radius = std::max(0.0f, shape.radius);
+    const float cycle = time() / std::max(main.duration, 1e-3f);
     for (int i = 0; i < count; ++i) {
         Vector3 pos, dir = Vector3::forward;
         if (kind == ParticleSystemShapeType::Cone) {
@@ -361,7 +362,7 @@ void ParticleSystem::Spawn(int count) {
         p.velocity = (world ? rot * dir : dir) * main.startSpeed;
         p.startLifetime = main.startLifetime;
         p.remainingLifetime = main.startLifetime;
-        p.startColor = main.startColor;
+        p.startColor = main.startColor.Evaluate(cycle, rng_);
         p.size = main.startSize;
         particles_.push_back(p);
     }
@@ -427,6 +428,7 @@ void ParticleSystem::Register() {
             .field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime)
             .field("collision", &ParticleSystem::collision)
             .field("trigger", &ParticleSystem::trigger)
+            .field("renderAlignment", &ParticleSystem::renderAlignment)
             .op("Play", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Play))
             .op("Stop", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Stop))
             .op("Pause", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Pause))

@@ -13,6 +13,7 @@
 #include "engine/core/math/Vector3.h"
 #include "engine/core/reflection/EnumNames.h"
 #include "engine/core/reflection/StructFields.h"
+#include "engine/fx/MinMaxGradient.h"
 
 namespace engine {
 
@@ -23,12 +24,16 @@ enum class ParticleSystemShapeType { Cone, Sphere, Point };
 enum class ParticleSystemStopBehavior { StopEmitting, StopEmittingAndClear };
 enum class ParticleSystemTriggerEventType { Inside, Outside, Enter, Exit };
 enum class ParticleSystemOverlapAction { Ignore, Kill, Callback };
+// How each particle's quad is turned: towards the viewer, or lying in the system's own x-y plane
+// (facing its +Z), which makes flat marks on a surface.
+enum class ParticleSystemRenderSpace { View, Local };
 
 }  // namespace engine
 
 ENGINE_ENUM_NAMES(engine::ParticleSystemSimulationSpace, Local, World);
 ENGINE_ENUM_NAMES(engine::ParticleSystemShapeType, Cone, Sphere, Point);
 ENGINE_ENUM_NAMES(engine::ParticleSystemOverlapAction, Ignore, Kill, Callback);
+ENGINE_ENUM_NAMES(engine::ParticleSystemRenderSpace, View, Local);
 
 namespace engine {
 
@@ -72,7 +77,7 @@ struct ParticleMainModule {
     float startLifetime = 5.0f;
     float startSpeed = 5.0f;
     float startSize = 1.0f;
-    Color startColor = Color::white;
+    MinMaxGradient startColor = Color::white;  // picked for each particle as it is born
     float gravityModifier = 0.0f;
     int maxParticles = 1000;
     ParticleSystemSimulationSpace simulationSpace = ParticleSystemSimulationSpace::Local;
@@ -235,6 +240,7 @@ public:
     ParticleSizeOverLifetimeModule sizeOverLifetime;
     ParticleCollisionModule collision;
     ParticleTriggerModule trigger;
+    ParticleSystemRenderSpace renderAlignment = ParticleSystemRenderSpace::View;
 
     // Play, Stop, Pause and Clear also act on the particle systems below this one.
     void Play() { Play(true); }

@@ -11,7 +11,10 @@ class Camera;
 enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
 
 // The root of a UI tree. An overlay canvas covers the screen, is drawn over the 3D view and takes
-// pointer input; a world-space canvas is drawn in the 3D view and never hit-tested. Disabling a
+// pointer input first; a world-space canvas is drawn in the 3D view and takes the pointer where
+// its worldCamera (or the main camera) sees it. The Transforms of a world-space canvas's
+// elements are kept at their laid-out pivots (position only: each frame before constraints,
+// and at once when RectTransform::set_position moves one), so what follows them sees them. Disabling a
 // canvas hides everything under it. Only the topmost canvas of a tree sorts; nested canvases are
 // laid out as ordinary elements and only gate their subtree with their enabled flag.
 class Canvas : public Behaviour {

@@ -27,6 +27,15 @@ bool EventSystem::IsPointerOverGameObject(int pointerId) const {
     return ui && ui->PointerOverUi(pointerId);
 }
 
+GameObject* EventSystem::currentSelectedGameObject() const {
+    UiSystem* ui = UiSystem::Get();
+    return ui ? ui->selected() : nullptr;
+}
+
+void EventSystem::SetSelectedGameObject(GameObject* go) {
+    if (UiSystem* ui = UiSystem::Get()) ui->SetSelected(go);
+}
+
 void EventSystem::OnEnable() {
     if (UiSystem* ui = UiSystem::Get()) ui->AddEventSystem(this);
 }

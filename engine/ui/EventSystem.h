@@ -17,6 +17,11 @@ public:
     bool IsPointerOverGameObject() const;               // the primary pointer
     bool IsPointerOverGameObject(int pointerId) const;  // a touch's finger id, or -1 for the mouse
 
+    // The Button or Slider the last press landed on (a press on anything else clears it); null
+    // once it is inactive or gone.
+    GameObject* currentSelectedGameObject() const;
+    void SetSelectedGameObject(GameObject* go);
+
     void OnEnable() override;
     void OnDisable() override;
 

@@ -2,6 +2,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/math/Rect.h"
 #include "engine/core/math/Vector2.h"
+#include "engine/core/math/Vector3.h"
 
 namespace engine {
 
@@ -28,6 +29,16 @@ public:
     // world-space canvas the point is where `camera`'s ray meets the canvas's plane; an overlay
     // canvas needs no camera. False when no point of that plane is seen there.
     bool ScreenPointToLocalPoint(Vector2 screen, const Camera* camera, Vector2* local) const;
+
+    // Where a screen point falls on the element's plane, in world space: through `camera` onto a
+    // world-space canvas's plane; an overlay canvas's world is the screen (pixels, z 0). False
+    // when that plane is not seen there.
+    bool ScreenPointToWorldPoint(Vector2 screen, const Camera* camera, Vector3* world) const;
+
+    // The pivot in world space, as ScreenPointToWorldPoint measures it. Setting it moves the
+    // element (its anchoredPosition) so the pivot lands on the point's place in its plane.
+    Vector3 position() const;
+    void set_position(Vector3 world);
 
     // The pivot's place in the parent's own space (canvas units from the parent's pivot), read
     // from or written into anchoredPosition with the current anchors.

@@ -638,14 +638,23 @@ void SceneRenderer::RenderCamera(Scene& s, Camera* cam, int width, int height, c
                                }
                                if (!look.additive)
                                    std::sort(sprites.begin(), sprites.end(), [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
+                               // Flat marks lie in the system's own plane, drawn over the surface they lie on.
+                               const bool flat = ps->renderAlignment == ParticleSystemRenderSpace::Local;
+                               const Vector3 right = flat ? ps->transform()->right() : camRight;
+                               const Vector3 up = flat ? ps->transform()->up() : camUp;
                                StripMesh mesh;
-                               for (const Sprite& sp : sprites) AppendBillboard(sp.p, camRight, camUp, sp.size, sp.color, mesh);
+                               for (const Sprite& sp : sprites) AppendBillboard(sp.p, right, up, sp.size, sp.color, mesh);
                                Color tint = look.color;
                                tint.a = look.alpha;
                                const std::string tex = look.texture.empty() ? "Circle" : look.texture;
                                glDepthMask(GL_FALSE);
+                               if (flat) {
+                                   glEnable(GL_POLYGON_OFFSET_FILL);
+                                   glPolygonOffset(-1.0f, -4.0f);
+                               }
                                DrawStrip(mesh, viewProj, textures_.Get(tex, assetsRoot, "particles on '" + ps->gameObject()->name + "'"),
                                          tint, -1.0f, look.additive, stats);
+                               if (flat) glDisable(GL_POLYGON_OFFSET_FILL);
                                stats.particles += static_cast<int>(sprites.size());
                            }});
     }

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Transform.h"
 #include "engine/input/InputState.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -113,6 +114,28 @@ std::optional<UiFrame> FrameOf(const GameObject* go) {
         if (const RectTransform* rt = chain[i]->GetComponent<RectTransform>())
             s = ChildSpace(s, *rt, PlanarScale(chain[i]->transform()));
     return UiFrame{s.origin, s.scale, s.rect, top};
+}
+
+namespace {
+void SyncUnder(GameObject* go, const Space& space, const Canvas& canvas) {
+    const Transform* ct = canvas.transform();
+    for (Transform* child : go->transform()->children()) {
+        GameObject* cg = child->gameObject();
+        const RectTransform* rt = cg->GetComponent<RectTransform>();
+        const Space s = rt ? ChildSpace(space, *rt, PlanarScale(child)) : space;
+        if (rt) child->set_position(ct->TransformPoint(Vector3(s.origin.x, s.origin.y, 0.0f)));
+        SyncUnder(cg, s, canvas);
+    }
+}
+}  // namespace
+
+void SyncWorldCanvasTransforms(GameObject* root) {
+    const auto f = FrameOf(root);
+    if (!f || f->canvas->renderMode != RenderMode::WorldSpace) return;
+    const Transform* ct = f->canvas->transform();
+    if (root != f->canvas->gameObject() && root->GetComponent<RectTransform>())
+        root->transform()->set_position(ct->TransformPoint(Vector3(f->origin.x, f->origin.y, 0.0f)));
+    SyncUnder(root, Space{f->origin, f->scale, f->rect}, *f->canvas);
 }
 
 Rect ScreenRect(const RectTransform* rect) {

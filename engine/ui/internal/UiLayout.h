@@ -30,6 +30,10 @@ struct UiFrame {
 };
 std::optional<UiFrame> FrameOf(const GameObject* go);
 
+// Puts the Transform of `root` and of every element under it that belongs to a world-space canvas
+// at its laid-out pivot (position only). Overlay canvases' elements are left alone.
+void SyncWorldCanvasTransforms(GameObject* root);
+
 // One graphic as the UI draws it this frame.
 struct UiDrawItem {
     Graphic* graphic;

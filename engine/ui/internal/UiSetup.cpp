@@ -18,6 +18,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/internal/UiLayout.h"
+#include "engine/ui/internal/UiPlacement.h"
 #include "engine/ui/internal/UiSystem.h"
 
 namespace engine {
@@ -101,6 +102,7 @@ void RegisterUiTypes() {
 void InstallUi(Runtime& runtime) {
     if (runtime.module<UiSystem>()) return;
     runtime.AddModule(std::make_unique<UiSystem>());
+    runtime.AddModule(std::make_unique<UiPlacement>());
     if (auto* player = runtime.module<InputScriptPlayer>())
         player->uiElementCenter = [](const std::string& name) { return UiElementCenter(name); };
 }

@@ -5,8 +5,13 @@
 #include "engine/core/internal/CallbackGuard.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Transform.h"
+#include "engine/core/math/Plane.h"
 #include "engine/input/InputState.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Slider.h"
+#include "engine/view/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/internal/UiLayout.h"
@@ -54,6 +59,29 @@ std::vector<int> HierarchyKey(const GameObject* go, const std::vector<int>& scen
     key.push_back(static_cast<int>(it - scenes.begin()));
     std::reverse(key.begin(), key.end());
     return key;
+}
+
+// The nearest object, from the hit upwards, that a press selects.
+GameObject* SelectableOf(GameObject* hit) {
+    for (Transform* t = hit ? hit->transform() : nullptr; t; t = t->parent()) {
+        GameObject* go = t->gameObject();
+        if (const Button* b = go->GetComponent<Button>(); b && b->IsInteractable()) return go;
+        if (const Slider* sl = go->GetComponent<Slider>(); sl && sl->isActiveAndEnabled()) return go;
+    }
+    return nullptr;
+}
+
+// Where a screen point meets a world-space canvas's plane, in the canvas's own units.
+std::optional<Vector2> OnCanvasPlane(const Canvas* canvas, Vector2 screen) {
+    const Camera* cam = canvas->worldCamera ? canvas->worldCamera.get() : Camera::main();
+    if (!cam) return std::nullopt;
+    const Transform* ct = canvas->transform();
+    const Ray ray = cam->ScreenPointToRay(Vector3(screen.x, screen.y, 0.0f));
+    const Plane plane(ct->forward(), ct->position());
+    float enter = 0.0f;
+    if (!plane.Raycast(ray, enter)) return std::nullopt;
+    const Vector3 p = ct->InverseTransformPoint(ray.GetPoint(enter));
+    return Vector2(p.x, p.y);
 }
 
 const char* HookName(int kind) {
@@ -113,6 +141,13 @@ bool UiSystem::PointerOverUi(int pointerId) const {
 
 GameObject* UiSystem::pressTarget() const { return press_.active ? Live<GameObject>(press_.handler) : nullptr; }
 
+GameObject* UiSystem::selected() const {
+    GameObject* go = Live<GameObject>(selected_);
+    return go && go->activeInHierarchy() ? go : nullptr;
+}
+
+void UiSystem::SetSelected(GameObject* go) { selected_ = go ? go->GetInstanceID() : ObjectId{}; }
+
 void UiSystem::OnShutdown() {
     canvases_.clear();
     eventSystems_.clear();
@@ -120,12 +155,21 @@ void UiSystem::OnShutdown() {
     touchOver_.clear();
     lastTouchIds_.clear();
     press_ = {};
+    selected_ = {};
     primaryOver_ = mouseOver_ = false;
 }
 
 GameObject* UiSystem::Hit(Vector2 p) const {
+    // Overlay canvases cover the 3D view, so they answer before any world-space canvas.
     for (auto it = hitItems_.rbegin(); it != hitItems_.rend(); ++it)
-        if (it->rect.Contains(p)) return Live<GameObject>(it->object);
+        if (!it->worldCanvas && it->rect.Contains(p)) return Live<GameObject>(it->object);
+    for (auto it = hitItems_.rbegin(); it != hitItems_.rend(); ++it) {
+        if (!it->worldCanvas) continue;
+        const Canvas* canvas = Live<Canvas>(it->worldCanvas);
+        if (!canvas) continue;
+        const auto at = OnCanvasPlane(canvas, p);
+        if (at && it->rect.Contains(*at)) return Live<GameObject>(it->object);
+    }
     return nullptr;
 }
 
@@ -143,9 +187,11 @@ void UiSystem::OnInput() {
 
     // One hit test per pointer, before any handler runs, so every answer this frame agrees.
     hitItems_.clear();
-    for (const UiDrawItem& d : CollectUiGraphics())
-        if (d.graphic->raycastTarget && d.canvas->renderMode == RenderMode::ScreenSpaceOverlay)
-            hitItems_.push_back({d.graphic->gameObject()->GetInstanceID(), d.rect});
+    for (const UiDrawItem& d : CollectUiGraphics()) {
+        if (!d.graphic->raycastTarget) continue;
+        const bool world = d.canvas->renderMode == RenderMode::WorldSpace;
+        hitItems_.push_back({d.graphic->gameObject()->GetInstanceID(), d.rect, world ? d.canvas->GetInstanceID() : ObjectId{}});
+    }
 
     mouseOver_ = Hit(input->mousePosition()) != nullptr;
     touchOver_.clear();
@@ -196,6 +242,7 @@ void UiSystem::ProcessPointer(const Pointer& p, GameObject* hit, int dragThresho
         press_.active = true;
         press_.pointerId = p.id;
         press_.pressPosition = press_.lastPosition = p.position;
+        SetSelected(SelectableOf(hit));
         if (GameObject* h = HandlerOf(hit)) press_.handler = h->GetInstanceID();
         Send(Kind::Down, press_.handler, Data(p.position, Vector2::zero));
     }

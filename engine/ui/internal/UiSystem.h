@@ -39,6 +39,10 @@ public:
     bool PointerOverUi(int pointerId) const;
     GameObject* pressTarget() const;  // the object receiving the current press, if any
 
+    // The selectable (a Button or Slider) the last press landed on; a press elsewhere clears it.
+    GameObject* selected() const;
+    void SetSelected(GameObject* go);
+
 private:
     struct Pointer {
         int id = kMousePointerId;
@@ -49,7 +53,8 @@ private:
     };
     struct HitItem {
         ObjectId object;
-        Rect rect;
+        Rect rect;             // screen pixels, or the plane of its world-space canvas
+        ObjectId worldCanvas;  // empty for an overlay canvas
     };
     enum class Kind { Down, Up, Click, BeginDrag, Drag, EndDrag };
 
@@ -67,6 +72,7 @@ private:
     bool mouseOver_ = false;
     std::vector<std::pair<int, bool>> touchOver_;
     std::vector<int> lastTouchIds_;
+    ObjectId selected_;
 
     struct Press {
         bool active = false;
