@@ -4,6 +4,7 @@
 #include "engine/host/StatusProvider.h"
 #include "engine/scene/SceneReader.h"
 
+#include "Scripts/AppShellTypes.h"
 #include "Scripts/CamSwitchTrigger.h"
 #include "Scripts/DangerIndicator.h"
 #include "Scripts/FieldOfView.h"
@@ -14,6 +15,7 @@
 #include "Scripts/Features/ObjectPoints.h"
 #include "Scripts/CameraReferencesSetup.h"
 #include "Scripts/Features/AudioBoxBehavior.h"
+#include "Scripts/Features/FeatureTypes.h"
 #include "Scripts/Features/FinishScore.h"
 #include "Scripts/Features/GravityCharge.h"
 #include "Scripts/Footprint/Footprint.h"
@@ -160,6 +162,8 @@ void RegisterGameTypes() {
     ObjectPoints::Register();
     GlobalObjectMover::Register();
     GlobalTimescale::Register();
+    RegisterFeatureTypes();
+    RegisterAppShellTypes();
 
     // What the game checks in every scene and template it reads.
     engine::RegisterSceneValidator("level UI", Zorvan_UIController::ValidateScene);
