@@ -42,10 +42,15 @@ void CollisionRules::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
         Debug::LogError("Physics.IgnoreCollision needs two colliders");
         return;
     }
+    // Each collider counts its ignored pairs, so the pairs of all the others skip the lookup.
     if (ignore) {
-        ignoredPairs_.insert(PairKey(a, b));
-    } else {
-        ignoredPairs_.erase(PairKey(a, b));
+        if (ignoredPairs_.insert(PairKey(a, b)).second) {
+            ++a->handle()->ignoredPairs;
+            ++b->handle()->ignoredPairs;
+        }
+    } else if (ignoredPairs_.erase(PairKey(a, b))) {
+        --a->handle()->ignoredPairs;
+        --b->handle()->ignoredPairs;
     }
 }
 
@@ -58,7 +63,7 @@ bool CollisionRules::PairAllowed(const ColliderHandle* a, const ColliderHandle* 
     if (!LayersTouch(a->go->layer(), b->go->layer())) return false;
     if (a->body && !a->body->owner->detectCollisions()) return false;
     if (b->body && !b->body->owner->detectCollisions()) return false;
-    if (!ignoredPairs_.empty() && ignoredPairs_.count(PairKey(a->owner, b->owner))) return false;
+    if (a->ignoredPairs && b->ignoredPairs && ignoredPairs_.count(PairKey(a->owner, b->owner))) return false;
     return true;
 }
 
@@ -112,6 +117,9 @@ bool CollisionRules::ObjectsMayTouch(const btCollisionObject* a, const btCollisi
         if ((fa | fb) & kFilterNoDetect) return false;
         if (!LayersTouch(fa & 31, fb & 31)) return false;
         if (ignoredPairs_.empty()) return true;
+        const ColliderHandle* ca = ColliderOf(a, -1);
+        const ColliderHandle* cb = ColliderOf(b, -1);
+        if (ca && cb && (ca->ignoredPairs == 0 || cb->ignoredPairs == 0)) return true;
     }
     Side sa = SideOf(a), sb = SideOf(b);
     if (!sa.known || !sb.known) return false;

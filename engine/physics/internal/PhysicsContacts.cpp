@@ -385,17 +385,23 @@ Vector3 VelocityOf(const ColliderHandle* h, bool beforeStep) {
 }  // namespace
 
 void PhysicsWorld::DiffAndDeliver(std::vector<Found>& found) {
-    // Manifold finds sort ahead of sweep finds of the same pair, so they keep their contact points.
-    std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
-        if (!(x.key == y.key)) return x.key < y.key;
-        return x.manifold && !y.manifold;
-    });
-    found.erase(std::unique(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.key == y.key; }), found.end());
+    // One find per pair: a manifold's, which carries the contact points, before a sweep's. Most
+    // pairs stay touching from step to step (a sleeping heap is thousands of them), so the finds
+    // are matched to last step's contacts by hash and only what changed is sorted.
+    auto pairOf = [](const ContactKey& k) { return (uint64_t(k.a.serial) << 32) | k.b.serial; };
+    findSlots_.clear();
+    findSlots_.reserve(found.size());
+    uniqueFinds_.clear();
+    for (const Found& f : found) {
+        auto [it, fresh] = findSlots_.try_emplace(pairOf(f.key), static_cast<uint32_t>(uniqueFinds_.size()));
+        if (fresh) {
+            uniqueFinds_.push_back(f);
+        } else if (f.manifold && !uniqueFinds_[it->second].manifold) {
+            uniqueFinds_[it->second] = f;
+        }
+    }
 
     std::vector<Event> exits, enters;
-    std::vector<ContactKey> now;
-    now.reserve(found.size());
-    size_t i = 0, j = 0;
     auto exitOf = [&](const ContactKey& k) {
         Event e;
         e.key = k;
@@ -434,16 +440,29 @@ void PhysicsWorld::DiffAndDeliver(std::vector<Found>& found) {
         }
         enters.push_back(std::move(e));
     };
-    while (i < contacts_.size() || j < found.size()) {
-        if (j == found.size() || (i < contacts_.size() && contacts_[i] < found[j].key)) {
-            exitOf(contacts_[i++]);
-        } else if (i == contacts_.size() || found[j].key < contacts_[i]) {
-            now.push_back(found[j].key);
-            enterOf(found[j++]);
+    std::vector<ContactKey> kept;
+    kept.reserve(contacts_.size());
+    for (const ContactKey& k : contacts_) {
+        auto it = findSlots_.find(pairOf(k));
+        if (it == findSlots_.end()) {
+            exitOf(k);
         } else {
-            now.push_back(found[j].key);
-            ++i;
-            ++j;
+            kept.push_back(uniqueFinds_[it->second].key);
+        }
+    }
+    std::vector<const Found*> fresh;
+    for (const Found& f : uniqueFinds_)
+        if (!std::binary_search(contacts_.begin(), contacts_.end(), f.key)) fresh.push_back(&f);
+    std::sort(fresh.begin(), fresh.end(), [](const Found* x, const Found* y) { return x->key < y->key; });
+    for (const Found* f : fresh) enterOf(*f);
+    std::vector<ContactKey> now;
+    now.reserve(kept.size() + fresh.size());
+    size_t i = 0, j = 0;
+    while (i < kept.size() || j < fresh.size()) {
+        if (j == fresh.size() || (i < kept.size() && kept[i] < fresh[j]->key)) {
+            now.push_back(kept[i++]);
+        } else {
+            now.push_back(fresh[j++]->key);
         }
     }
     contacts_ = std::move(now);

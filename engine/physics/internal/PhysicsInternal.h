@@ -75,6 +75,7 @@ struct ColliderHandle {
     bool pending = false;           // queued for (re)registration
     bool nanReported = false;
     uint32_t epoch = 0;             // bumped on every disable: contacts found before it are void
+    int ignoredPairs = 0;           // pairs with it that Physics.IgnoreCollision keeps apart
 
     std::unique_ptr<btTriangleMesh> mesh;  // MeshCollider triangles
     std::unique_ptr<btCollisionShape> shape;

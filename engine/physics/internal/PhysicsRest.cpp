@@ -55,7 +55,7 @@ void PhysicsWorld::RouseTouched() {
     btDispatcher& d = bt_->dispatcher;
     for (int i = 0; i < d.getNumManifolds(); ++i) {
         const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
-        if (m->getNumContacts() == 0) continue;
+        if (m->getNumContacts() == 0 || (!m->getBody0()->isActive() && !m->getBody1()->isActive())) continue;
         BodyHandle* b0 = m->getBody0()->getUserIndex() == kProxyBody ? BodyOfObject(m->getBody0()) : nullptr;
         BodyHandle* b1 = m->getBody1()->getUserIndex() == kProxyBody ? BodyOfObject(m->getBody1()) : nullptr;
         const bool r0 = b0 && b0->resting, r1 = b1 && b1->resting;

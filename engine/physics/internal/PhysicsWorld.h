@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -181,6 +182,8 @@ private:
     bool writeOrderDirty_ = false;
     std::vector<JointHandle*> joints_;
     std::vector<ContactKey> contacts_;  // touching last step, sorted
+    std::unordered_map<uint64_t, uint32_t> findSlots_;  // scratch of DiffAndDeliver: pair -> its find
+    std::vector<Found> uniqueFinds_;
     uint64_t events_ = 0;
     uint64_t steps_ = 0;
     bool flushing_ = false;
