@@ -124,7 +124,7 @@ void RunStress(benchmark::State& state, const Stress& s) {
     uint64_t crossings = 0;
     size_t shotsAlive = 0, bodies = 0, asleep = 0;
     std::vector<float> speeds, spins;  // of the bodies still awake at the end
-    double asleepAt = -1;              // game time when 99 % of them slept
+    double asleepAt = -1;              // game time when the last of them slept
     for (auto _ : state) {
         zorvan::RegisterGameTypes();
         HostOptions ho;
@@ -152,13 +152,13 @@ void RunStress(benchmark::State& state, const Stress& s) {
             const Window& win = s.windows[w];
             double end = win.to;
             if (win.from < 0) {
-                // Checked every half second: all but a hundredth of the bodies asleep.
+                // Checked every half second: every body asleep.
                 double next = rt->clock().time;
                 while (rt->clock().time < s.seconds) {
                     if (rt->clock().time >= next) {
                         next += 0.5;
                         const auto [all, asleep] = Sleepers();
-                        if (asleep * 100 >= all * 99) break;
+                        if (asleep == all) break;
                     }
                     rt->Step();
                     counter.Observe();

@@ -23,6 +23,7 @@ void CollisionRules::IgnoreLayerCollision(int a, int b, bool ignore) {
         Debug::LogError("Physics.IgnoreLayerCollision: layers must be 0..31, got " + std::to_string(a) + " and " + std::to_string(b));
         return;
     }
+    ++version_;
     if (ignore) {
         layerMask_[static_cast<size_t>(a)] &= ~(1u << b);
         layerMask_[static_cast<size_t>(b)] &= ~(1u << a);
@@ -43,6 +44,7 @@ void CollisionRules::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
         return;
     }
     // Each collider counts its ignored pairs, so the pairs of all the others skip the lookup.
+    ++version_;
     if (ignore) {
         if (ignoredPairs_.insert(PairKey(a, b)).second) {
             ++a->handle()->ignoredPairs;

@@ -32,8 +32,11 @@ public:
     // Whether the broadphase keeps the pair at all: only what cannot change without the object
     // being added again is decided here.
     bool BroadphaseAllows(const btCollisionObject* a, const btCollisionObject* b) const;
+    // Bumped by every change of the layer matrix or the ignored pairs.
+    uint64_t version() const { return version_; }
 
 private:
+    uint64_t version_ = 0;
     std::array<uint32_t, 32> layerMask_;
     std::set<std::pair<uint32_t, uint32_t>> ignoredPairs_;  // collider serials, smaller first
 };

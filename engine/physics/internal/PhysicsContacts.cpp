@@ -239,12 +239,17 @@ void PhysicsWorld::FindContacts(std::vector<Found>& out) {
         f.aIsBody0 = zeroFirst;
         out.push_back(f);
     };
+    const uint64_t rules = rules_.version() + filterChanges_;
+    carrySleepers_ = rules == rulesSeen_;
+    rulesSeen_ = rules;
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = d.getManifoldByIndexInternal(i);
         const int count = m->getNumContacts();
         if (count == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
+        // Neither moved and no rule changed: last step's answer stands (see DiffAndDeliver).
+        if (carrySleepers_ && !o0->isActive() && !o1->isActive()) continue;
         if (o0->getUserIndex() == kProxyNone || o1->getUserIndex() == kProxyNone) continue;
         const bool trigger = ((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
         // A persistent manifold keeps a point that moved deeper along its normal, which is what a
@@ -384,6 +389,17 @@ Vector3 VelocityOf(const ColliderHandle* h, bool beforeStep) {
 }
 }  // namespace
 
+namespace {
+// The collider's simulation object does not move: asleep, at rest, or static.
+bool Asleep(ObjectId collider) {
+    const Collider* c = Live<Collider>(collider);
+    if (!c) return false;
+    const ColliderHandle* h = c->handle();
+    if (h->object && (h->objectInWorld || h->treeLeaf)) return !h->object->isActive();
+    return h->body && h->body->rb && h->body->inWorld && !h->body->loose && !h->body->rb->isActive();
+}
+}  // namespace
+
 void PhysicsWorld::DiffAndDeliver(std::vector<Found>& found) {
     // One find per pair: a manifold's, which carries the contact points, before a sweep's. Most
     // pairs stay touching from step to step (a sleeping heap is thousands of them), so the finds
@@ -444,10 +460,12 @@ void PhysicsWorld::DiffAndDeliver(std::vector<Found>& found) {
     kept.reserve(contacts_.size());
     for (const ContactKey& k : contacts_) {
         auto it = findSlots_.find(pairOf(k));
-        if (it == findSlots_.end()) {
-            exitOf(k);
-        } else {
+        if (it != findSlots_.end()) {
             kept.push_back(uniqueFinds_[it->second].key);
+        } else if (carrySleepers_ && Asleep(k.a) && Asleep(k.b)) {
+            kept.push_back(k);  // not looked at again: both sides sleep
+        } else {
+            exitOf(k);
         }
     }
     std::vector<const Found*> fresh;

@@ -124,6 +124,7 @@ struct BodyHandle {
     // the solver holds it like a static body) until something moving touches it or a script wakes it.
     bool resting = false;
     int calmSteps = 0;  // steps Bullet has wanted it asleep while its island stayed awake
+    int solidsFilter = 0;  // layers and detection of its colliders when there are several, as last seen
     bool usesCompound = false;
     bool constrained = false;  // dynamic with frozen axes
     btVector3 com{0, 0, 0};  // centre of mass in the body's rigid frame

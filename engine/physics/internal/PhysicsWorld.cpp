@@ -180,6 +180,7 @@ void PhysicsWorld::Rebuild() {
     statics_.clear();
     bodies_.clear();
     restingCount_ = 0;
+    rulesSeen_ = ~0ull;  // everything is looked at afresh
     writeOrder_.clear();
     joints_.clear();
     parkedBodies_.clear();  // queued again above
@@ -268,11 +269,17 @@ bool PhysicsWorld::Listens(ColliderHandle* h) {
     return h->listens;
 }
 
+void PhysicsWorld::SetFilter(btCollisionObject* o, int bits) {
+    if (o->getUserIndex2() == bits) return;
+    o->setUserIndex2(bits);
+    ++filterChanges_;
+}
+
 void PhysicsWorld::RefreshFilter(ColliderHandle* h) {
     if (!h->object) return;
     const bool detect = !h->body || h->body->owner->detectCollisions();
     const int layer = h->go->layer();
-    h->object->setUserIndex2(FilterBits(layer, detect, Listens(h)));
+    SetFilter(h->object.get(), FilterBits(layer, detect, Listens(h)));
     if (h->treeLeaf && h->treeLayer != layer) looseTriggers_.Place(h, layer, btVector3(0, 0, 0));
 }
 
@@ -280,9 +287,16 @@ void PhysicsWorld::RefreshFilter(BodyHandle* b) {
     if (!b->rb) return;
     if (b->solids.size() == 1 && !b->usesCompound) {
         ColliderHandle* h = b->solids[0];
-        b->rb->setUserIndex2(FilterBits(h->go->layer(), b->owner->detectCollisions(), Listens(h)));
+        SetFilter(b->rb.get(), FilterBits(h->go->layer(), b->owner->detectCollisions(), Listens(h)));
     } else {
-        b->rb->setUserIndex2(-1);
+        SetFilter(b->rb.get(), -1);
+        // Several colliders are decided one by one from their layers: a change is still a change.
+        int bits = b->owner->detectCollisions() ? 0 : kFilterNoDetect;
+        for (const ColliderHandle* h : b->solids) bits = bits * 31 + h->go->layer();
+        if (bits != b->solidsFilter) {
+            b->solidsFilter = bits;
+            ++filterChanges_;
+        }
     }
     for (ColliderHandle* h : b->triggers) RefreshFilter(h);
 }

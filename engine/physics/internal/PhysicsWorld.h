@@ -148,6 +148,7 @@ private:
     void CheckJointBreaks();
     void ProjectJoints();
     void ProjectJoint(JointHandle* j, const ConfigurableJoint& joint);
+    void SetFilter(btCollisionObject* o, int bits);
     void RefreshFilter(ColliderHandle* h);
     bool Listens(ColliderHandle* h);
     void RefreshFilter(BodyHandle* b);
@@ -182,6 +183,11 @@ private:
     bool writeOrderDirty_ = false;
     std::vector<JointHandle*> joints_;
     std::vector<ContactKey> contacts_;  // touching last step, sorted
+    // Pairs of objects that both sleep keep last step's contacts while nothing about who may touch
+    // whom has changed since (these two count the changes).
+    uint64_t filterChanges_ = 0;
+    uint64_t rulesSeen_ = ~0ull;
+    bool carrySleepers_ = false;
     std::unordered_map<uint64_t, uint32_t> findSlots_;  // scratch of DiffAndDeliver: pair -> its find
     std::vector<Found> uniqueFinds_;
     uint64_t events_ = 0;

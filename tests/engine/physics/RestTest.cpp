@@ -93,5 +93,38 @@ TEST(PhysicsRest, ARestingBodyFallsWhenWhatHeldItGoes) {
     EXPECT_NEAR(c.crate->transform()->position().y, 0.5f, 0.05f);
 }
 
+// While both sides of a contact sleep it is not looked at again, unless what decides who touches
+// whom changes: then it ends as it would for bodies awake.
+TEST(PhysicsRest, ASleepingContactEndsWhenTheRulesPartThePair) {
+    struct Change {
+        const char* name;
+        std::function<void(GameObject* crate, GameObject* floor)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"the crate's layer", [](GameObject* crate, GameObject*) { crate->set_layer(7); }},
+        {"the layer matrix", [](GameObject*, GameObject*) { Physics::IgnoreLayerCollision(0, 0); }},
+        {"an ignored pair", [](GameObject* crate, GameObject* floor) {
+             Physics::IgnoreCollision(crate->GetComponent<Collider>(), floor->GetComponent<Collider>());
+         }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        TestWorld w;
+        GameObject* floor = Box(w, "Floor", {0, -0.5f, 0}, {20, 1, 20});
+        GameObject* crate = Box(w, "Crate", {0, 0.5f, 0}, {1, 1, 1});
+        Rigidbody* rb = Body(crate);
+        Physics::IgnoreLayerCollision(0, 7);  // a layer the crate may be moved to
+        Log log;
+        Record(crate, log, "crate");
+        Steps(w, 200);
+        ASSERT_TRUE(rb->IsSleeping());
+        ASSERT_EQ(log, Log{"crate: collision enter Floor"});
+        c.apply(crate, floor);
+        Steps(w, 2);
+        const Log expected = {"crate: collision enter Floor", "crate: collision exit Floor"};
+        EXPECT_EQ(log, expected);
+    }
+}
+
 }  // namespace
 }  // namespace zorvan::test::physics
