@@ -33,6 +33,7 @@ const std::vector<Outcome>& Expected() {
         {"Hurdles", "won", "lost: The hero was knocked out"},
         {"Grip", "won", "lost: The hero was knocked out"},
         {"Leap", "won", "lost: The hero was knocked out"},
+        {"Treadmill", "won", "lost: The hero was knocked out"},
     };
     return table;
 }
