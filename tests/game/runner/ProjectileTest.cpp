@@ -161,6 +161,7 @@ TEST(ProjectileBehavior, AShotAtTheHeroExplodesAndKills) {
     TestWorld w(kAssets);
     Rig r = MakeRig(w);
     Launcher l = MakeLauncher(w, r, {0, 0, 10}, true);
+    Ref<ProjectileBehavior> shot(l.shot);  // the hit destroys the shot; only a weak ref may look after it
     l.shot->gameObject()->SetActive(true);
     EXPECT_EQ(l.shot->transform()->parent(), nullptr) << "it flies free of its launcher";
     w.Seconds(0.5);
@@ -168,7 +169,7 @@ TEST(ProjectileBehavior, AShotAtTheHeroExplodesAndKills) {
     w.Seconds(0.6);
     EXPECT_TRUE(PlayerTrigger::IsDead());
     EXPECT_FLOAT_EQ(r.hero->hitGroup->force, 10.0f);
-    EXPECT_FALSE(static_cast<bool>(Ref<ProjectileBehavior>(l.shot))) << "the shot is gone";
+    EXPECT_FALSE(static_cast<bool>(shot)) << "the shot is gone";
 }
 
 TEST(ProjectileBehavior, AShotAtAnotherTargetLeavesTheHeroAlone) {
@@ -216,9 +217,10 @@ TEST(ProjectileBehavior, AJumpOverDodgesItUpToItsLastFrameAndNotAFrameLater) {
         }
         if (lastJumpFrame) *lastJumpFrame = last;
         // Shown now, it makes its one check in the next frame's physics step.
+        Ref<ProjectileBehavior> shot(l.shot);  // gone after a hit
         l.shot->gameObject()->SetActive(true);
         w.Frames(1);
-        return std::make_pair(PlayerTrigger::IsDead(), l.shot->gameObject()->activeSelf());
+        return std::make_pair(PlayerTrigger::IsDead(), shot && shot->gameObject()->activeSelf());
     };
     int lastJump = -1;
     run(120, &lastJump);
