@@ -41,16 +41,21 @@ void RunnerLevel::LateUpdate() { ridingLastFrame_ = PlayerTrigger::IsRuningOnSpe
 
 void RunnerLevel::OnGameOver() {
     if (outcome != RunnerOutcome::Running) return;
-    outcome = RunnerOutcome::Lost;
     PlayerTrigger* hero = PlayerTrigger::instance.get();
     const float charge = hero && hero->motion && hero->motion->gravCharge ? hero->motion->gravCharge->currentCharge : 0.0f;
     if (hero && hero->transform()->position().y < -6.0f) {
-        loseReason = kFellOff;
+        Lose(kFellOff);
     } else if (ridingLastFrame_ && charge <= 0.0f) {
-        loseReason = kOutOfEnergy;
+        Lose(kOutOfEnergy);
     } else {
-        loseReason = kKnockedOut;
+        Lose(kKnockedOut);
     }
+}
+
+void RunnerLevel::Lose(const std::string& reason) {
+    if (outcome != RunnerOutcome::Running) return;
+    outcome = RunnerOutcome::Lost;
+    loseReason = reason;
     Debug::Log("Runner level lost: " + loseReason);
 }
 

@@ -23,12 +23,15 @@ public:
     static constexpr const char* kFellOff = "The hero fell off the track";
     static constexpr const char* kOutOfEnergy = "The hero ran out of energy";
     static constexpr const char* kKnockedOut = "The hero was knocked out";
+    static constexpr const char* kCaught = "The hero was caught";
 
     void AddRunScore(int value) { runScore += value; }
     int Score() const { return baseScore + runScore; }
 
     // The hero stood on top of the finish column.
     void Win(float multiplier, int multiplierIndex);
+    // Ends a running level as lost for a reason of the level's own (the first decision stands).
+    void Lose(const std::string& reason);
 
     // Buttons of the HUD.
     void Retry();
