@@ -7,6 +7,10 @@
 #include "Scripts/AppShellTypes.h"
 #include "Scripts/CamSwitchTrigger.h"
 #include "Scripts/DangerIndicator.h"
+#include "Scripts/LevelEventsHardcode.h"
+#include "Scripts/NavMeshPuppet.h"
+#include "Scripts/SecurityCameraBehavior.h"
+#include "Scripts/Features/ObjectMoveToPoints.h"
 #include "Scripts/FieldOfView.h"
 #include "Scripts/HiveAI.h"
 #include "Scripts/NavMeshPuppetNeutral.h"
@@ -157,7 +161,11 @@ void RegisterGameTypes() {
     // The agents.
     HiveAI::Register();
     FieldOfView::Register();
+    LevelEventsHardcode::Register();
+    NavMeshPuppet::Register();
     NavMeshPuppetNeutral::Register();
+    ObjectMoveToPoints::Register();
+    SecurityCameraBehavior::Register();
     DangerIndicator::Register();
     ObjectPoints::Register();
     GlobalObjectMover::Register();
