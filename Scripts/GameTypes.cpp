@@ -6,7 +6,9 @@
 
 #include "Scripts/AppShellTypes.h"
 #include "Scripts/CamSwitchTrigger.h"
+#include "Scripts/AttackAgentBehavior.h"
 #include "Scripts/DangerIndicator.h"
+#include "Scripts/InteractInFOV.h"
 #include "Scripts/LevelEventsHardcode.h"
 #include "Scripts/NavMeshPuppet.h"
 #include "Scripts/SecurityCameraBehavior.h"
@@ -161,6 +163,10 @@ void RegisterGameTypes() {
     // The agents.
     HiveAI::Register();
     FieldOfView::Register();
+    InteractInFOV::Register();
+    AttackAgentBehavior::Register();
+    MoveAgentBehavior::Register();
+    DamageAgentBehavior::Register();
     LevelEventsHardcode::Register();
     NavMeshPuppet::Register();
     NavMeshPuppetNeutral::Register();
