@@ -196,8 +196,33 @@ bool PuppetRig::Build() {
     }
     built_ = true;
     rag->SetActive(true);
+    Transform* ragBones[11];
+    for (int i = 0; i < 11; ++i) ragBones[i] = bodies[i]->transform();
+    MoveSkinsOntoRagdoll(bones, ragBones);
     DressSkin();
     return true;
+}
+
+void PuppetRig::MoveSkinsOntoRagdoll(Transform* const skeleton[11], Transform* const ragBones[11]) {
+    // A body drawn on the animated skeleton is moved onto the ragdoll bones, so that it falls with
+    // them; each piece keeps the pose it has now, relative to its new bone.
+    std::vector<SkinnedMeshRenderer*> skins = GetComponents<SkinnedMeshRenderer>();
+    (targetRoot ? targetRoot.get() : transform())->gameObject()->GetComponentsInChildren(skins, true);
+    for (SkinnedMeshRenderer* skin : skins) {
+        for (SkinnedBone& piece : skin->bones) {
+            const Transform* from = piece.bone.get();
+            if (!from) continue;
+            const int i = static_cast<int>(std::find(skeleton, skeleton + 11, from) - skeleton);
+            if (i == 11) continue;
+            Transform* to = ragBones[i];
+            const Quaternion turn = Quaternion::Inverse(to->rotation()) * from->rotation();
+            const float grow = to->lossyScale().x > 1e-6f ? from->lossyScale().x / to->lossyScale().x : 1.0f;
+            piece.offset = to->InverseTransformPoint(from->TransformPoint(piece.offset));
+            piece.rotation = (turn * piece.rotation).normalized();
+            piece.size = piece.size * grow;
+            piece.bone = Ref<Transform>(to);
+        }
+    }
 }
 
 void PuppetRig::DressSkin() {

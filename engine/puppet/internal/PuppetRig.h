@@ -13,6 +13,9 @@ class Puppet;
 // are named Hips, Spine, Head, UpperArm.L/R, LowerArm.L/R, UpperLeg.L/R and LowerLeg.L/R
 // (found anywhere under targetRoot). Bone lengths come from the skeleton; thickness and mass
 // from `scale` and `totalMass`. The ragdoll is built once, on Awake, under a child "Ragdoll".
+// Skinned pieces on the skeleton's bones (renderers on this object or under targetRoot) move onto
+// the matching ragdoll bones then, keeping their pose; a renderer here without pieces is dressed
+// from the ragdoll's colliders.
 class PuppetRig final : public Behaviour {
 public:
     Ref<Transform> targetRoot;  // absent: this object
@@ -32,6 +35,7 @@ public:
     static void Register();
 
 private:
+    void MoveSkinsOntoRagdoll(Transform* const skeleton[11], Transform* const ragBones[11]);
     void DressSkin();
     bool built_ = false;
     Ref<Transform> ragdoll_;

@@ -7,6 +7,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/physics/Physics.h"
+#include "engine/view/Renderer.h"
 #include "tests/engine/puppet/PuppetTestRig.h"
 
 using namespace engine;
@@ -193,6 +194,63 @@ TEST(Puppet, KilledPuppetCollapsesToTheGround) {
     EXPECT_LT(h.Body("Hips")->worldCenterOfMass().y, 0.35f) << "the hips stay up";
     EXPECT_LT(h.Body("Head")->worldCenterOfMass().y, 0.45f) << "the head stays up";
     EXPECT_GT(h.LowestBodyY(), -0.05f) << "fell through the floor";
+}
+
+// Where a drawn piece's corners are in the world.
+std::vector<Vector3> Corners(const SkinnedMeshRenderer* skin, const SkinnedBone& piece) {
+    const Matrix4x4 m = skin->PieceMatrix(piece);
+    return {m.MultiplyPoint({0.5f, 0.5f, 0.5f}), m.MultiplyPoint({-0.5f, 0.5f, -0.5f}), m.MultiplyPoint({0.5f, -0.5f, -0.5f})};
+}
+
+float Apart(const std::vector<Vector3>& a, const std::vector<Vector3>& b) {
+    float worst = 0.0f;
+    for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, Vector3::Distance(a[i], b[i]));
+    return worst;
+}
+
+TEST(Puppet, PiecesDrawnOnTheSkeletonFallWithTheRagdoll) {
+    TestWorld w;
+    MakeFloor(w);
+    Hero h = MakeHeroWithoutRig(w);
+    // The skeleton sits scaled and turned in its character, as an imported model may.
+    h.skeleton->set_localScale({1.2f, 1.2f, 1.2f});
+    h.skeleton->set_localRotation(Quaternion::Euler(0, 30, 0));
+    auto* skin = h.skeleton->gameObject()->AddComponent<SkinnedMeshRenderer>();
+    auto piece = [&](const char* bone, Vector3 size, Vector3 offset, Quaternion turn) {
+        SkinnedBone b;
+        if (bone) b.bone = Ref<Transform>(h.skeleton->Find(bone));
+        b.size = size;
+        b.offset = offset;
+        b.rotation = turn;
+        skin->bones.push_back(b);
+    };
+    piece("Hips/Spine", {0.4f, 0.25f, 0.25f}, {0, 0.2f, 0}, Quaternion::identity);
+    piece("Hips/UpperLeg.L/LowerLeg.L", {0.13f, 0.09f, 0.27f}, {0, -0.45f, 0.06f}, Quaternion::Euler(10, 0, 5));
+    piece("Hips/Spine/UpperArm.R/LowerArm.R/Hand.R", {0.1f, 0.1f, 0.1f}, {0, -0.05f, 0}, Quaternion::identity);  // no ragdoll bone of its own
+    piece(nullptr, {0.2f, 0.2f, 0.2f}, {0, 2.0f, 0}, Quaternion::identity);       // on the renderer itself
+    std::vector<std::vector<Vector3>> before;
+    for (const SkinnedBone& b : skin->bones) before.push_back(Corners(skin, b));
+
+    h.rig = h.root->AddComponent<PuppetRig>();
+    ASSERT_TRUE(h.rig->built());
+    EXPECT_EQ(skin->bones[0].bone.get(), h.Body("Spine")->transform());
+    EXPECT_EQ(skin->bones[1].bone.get(), h.Body("LowerLeg.L")->transform());
+    EXPECT_EQ(skin->bones[2].bone.get(), h.skeleton->Find("Hips/Spine/UpperArm.R/LowerArm.R/Hand.R"));
+    EXPECT_FALSE(skin->bones[3].bone);
+    for (size_t i = 0; i < skin->bones.size(); ++i)
+        EXPECT_LT(Apart(before[i], Corners(skin, skin->bones[i])), 1e-4f) << "piece " << i << " moved on the swap";
+    EXPECT_EQ(skin->bones.size(), 4u) << "a renderer with pieces is dressed again";
+
+    // Dead, the ragdoll falls while the skeleton stands: the leg goes with the ragdoll.
+    w.Frames(10);
+    Transform* shin = h.Body("LowerLeg.L")->transform();
+    const Vector3 onShin = shin->InverseTransformPoint(Corners(skin, skin->bones[1])[0]);
+    h.puppet->Kill(GameKill());
+    GameGoesLimp(w, h.puppet);
+    w.Seconds(2);
+    EXPECT_LT(h.Body("Spine")->worldCenterOfMass().y, 0.5f) << "the ragdoll did not fall";
+    EXPECT_LT(Vector3::Distance(shin->InverseTransformPoint(Corners(skin, skin->bones[1])[0]), onShin), 1e-4f);
+    EXPECT_GT(Apart(before[0], Corners(skin, skin->bones[0])), 0.5f) << "the torso stayed with the skeleton";
 }
 
 TEST(Puppet, HitKnocksAKilledPuppetAwayFromTheHit) {

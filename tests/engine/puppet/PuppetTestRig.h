@@ -59,8 +59,9 @@ struct Hero {
     }
 };
 
-// Facing +z with the feet on y = 0; a slight knee bend and lean, as an idle pose has.
-inline Hero MakeHero(TestWorld& w, Vector3 at = {0, 0, 0}, PuppetMode mode = PuppetMode::Active) {
+// Facing +z with the feet on y = 0; a slight knee bend and lean, as an idle pose has. Without its
+// rig: what the rig finds when it is added (a drawn body, say) can be set up first.
+inline Hero MakeHeroWithoutRig(TestWorld& w, Vector3 at = {0, 0, 0}, PuppetMode mode = PuppetMode::Active) {
     Hero h;
     h.root = w.Create("Hero");
     h.root->transform()->set_position(at);
@@ -90,6 +91,11 @@ inline Hero MakeHero(TestWorld& w, Vector3 at = {0, 0, 0}, PuppetMode mode = Pup
     }
     h.puppet = h.root->AddComponent<Puppet>();
     h.puppet->mode = mode;
+    return h;
+}
+
+inline Hero MakeHero(TestWorld& w, Vector3 at = {0, 0, 0}, PuppetMode mode = PuppetMode::Active) {
+    Hero h = MakeHeroWithoutRig(w, at, mode);
     h.rig = h.root->AddComponent<PuppetRig>();
     return h;
 }
