@@ -22,6 +22,8 @@ struct ShotArgs {
     int height = 960;
     uint64_t seed = 1;
     bool overlay = false;
+    bool debugMenu = false;
+    bool shapes = false;
     std::string out;
 };
 ShotArgs& Args() {
@@ -41,6 +43,8 @@ CLI::App* AddScreenshotCommand(CLI::App& cli, const AddCommonOptions& addCommon)
     c->add_option("--height", a.height, "picture height")->capture_default_str()->check(CLI::PositiveNumber);
     c->add_option("--seed", a.seed, "random seed")->capture_default_str();
     c->add_flag("--overlay", a.overlay, "include the debug overlay");
+    c->add_flag("--debug-menu", a.debugMenu, "include the developer's debug menu, open");
+    c->add_flag("--shapes", a.shapes, "outline the physics shapes");
     c->add_option("--out", a.out, "the PNG file to write")->required();
     return c;
 }
@@ -78,6 +82,8 @@ int ScreenshotCommand(const CommonOptions& common) {
             std::fprintf(stderr, "zorvan: %s\n", error.c_str());
         } else {
             session->renderer().overlayVisible = a.overlay;
+            session->renderer().menu().open = a.debugMenu;
+            session->renderer().menu().showColliders = a.shapes;
             // The picture is the frame that ends at --at: the frames before it run undrawn.
             if (a.at > 0.0) session->Advance(a.at - rt.clock().frameTime);
             const Picture image = session->Capture();

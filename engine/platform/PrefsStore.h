@@ -28,6 +28,8 @@ public:
     void Set(std::string_view key, int value);
     bool Has(std::string_view key) const { return values_.count(std::string(key)) != 0; }
     void Delete(std::string_view key);
+    // Every key with its value, saved or not, by key.
+    const std::map<std::string, int, std::less<>>& values() const { return values_; }
     void DeleteAll();
     bool Save();  // false (and a log line) when the write failed; memory keeps the values
 

@@ -10,6 +10,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/host/Host.h"
 #include "engine/input/InputScript.h"
+#include "engine/render/internal/LevelStart.h"
 #include "engine/render/internal/SceneStart.h"
 
 namespace engine::gl {
@@ -55,6 +56,7 @@ std::unique_ptr<OffscreenSession> OffscreenSession::Open(const SessionOptions& o
         std::filesystem::create_directories(s->ownedData_);
         ho.dataDir = s->ownedData_;
     }
+    s->options_ = ho;
     ContentErrors errors;
     s->runtime_ = CreateRuntime(ho, errors);
     if (!s->runtime_) {
@@ -63,6 +65,7 @@ std::unique_ptr<OffscreenSession> OffscreenSession::Open(const SessionOptions& o
     }
     s->module_ = &InstallRenderer(*s->runtime_, *host);
     s->module_->drawEveryFrame = false;
+    s->module_->menu().buildList = ho.buildList.empty() ? "build.json" : ho.buildList;
     return s;
 }
 
@@ -95,6 +98,20 @@ void OffscreenSession::Advance(double seconds) {
 
 void OffscreenSession::AdvanceFrames(int frames) {
     for (int i = 0; i < frames && !runtime_->quitRequested; ++i) runtime_->Step();
+}
+
+bool OffscreenSession::FollowMenuRequest(std::string& error) {
+    const auto menu = module_->sharedMenu();
+    if (!menu->request) return true;
+    const bool drawEvery = module_->drawEveryFrame;
+    module_ = nullptr;
+    error.clear();
+    const bool started = FollowLevelRequest(runtime_, options_, *SharedHost(), menu, error);
+    if (runtime_) {
+        module_ = runtime_->module<RenderModule>();
+        module_->drawEveryFrame = drawEvery;
+    }
+    return started && error.empty();
 }
 
 Picture OffscreenSession::Capture() {

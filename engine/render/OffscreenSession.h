@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/host/Host.h"
 #include "engine/render/Picture.h"
 #include "engine/render/internal/RenderHost.h"
 
@@ -42,12 +43,16 @@ public:
     void AdvanceFrames(int frames);
     // One more frame, drawn, and its pixels.
     Picture Capture();
+    // Carries out a level jump the developer's menu asked for (a fresh runtime on that level, as
+    // the play window does); nothing to do is success. False with the reason when it failed.
+    bool FollowMenuRequest(std::string& error);
 
     // Closes the process's hidden device (the screenshot command does, tests leave it open).
     static void CloseDevice();
 
 private:
     OffscreenSession() = default;
+    HostOptions options_;
     std::unique_ptr<Runtime> runtime_;
     RenderModule* module_ = nullptr;
     std::string ownedData_;

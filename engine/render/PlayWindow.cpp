@@ -10,7 +10,8 @@
 #include "engine/input/InputState.h"
 #include "engine/platform/Application.h"
 #include "engine/render/internal/RenderHost.h"
-#include "engine/render/internal/SceneStart.h"
+#include "engine/render/internal/LevelStart.h"
+#include "engine/render/internal/MenuPointerGate.h"
 #include "engine/device/SdlInput.h"
 
 namespace engine::gl {
@@ -47,24 +48,20 @@ int RunPlayWindow(const PlayOptions& o) {
     ho.fixedClock = false;
     ho.screenWidth = view.view.width;
     ho.screenHeight = view.view.height;
-    ContentErrors errors;
-    auto rt = CreateRuntime(ho, errors);
-    if (!rt) {
-        std::fputs(FormatErrors(errors).c_str(), stderr);
-        return 2;
-    }
-    RenderModule* module = &InstallRenderer(*rt, *host);
+    auto menu = std::make_shared<DeveloperMenuState>();
+    menu->cornerButton = true;
     ConsoleLogSink console(stdout);
-    rt->log().AddSink(&console);
-    module->overlayVisible = o.overlay;
-    if (!LoadStartScene(*rt, o.scene, errors, error)) {
+    auto rt = StartLevel(ho, *host, menu, o.scene, error, &console);
+    if (!rt) {
         std::fprintf(stderr, "zorvan: %s\n", error.c_str());
-        rt->log().RemoveSink(&console);
         return 2;
     }
+    RenderModule* module = rt->module<RenderModule>();
+    module->overlayVisible = o.overlay;
 
-    InputState& input = *rt->module<InputState>();
+    InputState* input = rt->module<InputState>();
     SdlInputBridge bridge;
+    MenuPointerGate gate;
     bool running = true, paused = false;
     const Uint64 freq = SDL_GetPerformanceFrequency();
     const Uint64 started = SDL_GetPerformanceCounter();
@@ -93,8 +90,8 @@ int RunPlayWindow(const PlayOptions& o) {
                 setPaused(true);
             } else if (e.type == SDL_APP_DIDENTERFOREGROUND) {
                 setPaused(false);
-            } else {
-                bridge.Handle(e, input, view);
+            } else if (!gate.Take(e, view, *menu)) {
+                bridge.Handle(e, *input, view);
             }
         }
         const Uint64 now = SDL_GetPerformanceCounter();
@@ -106,10 +103,30 @@ int RunPlayWindow(const PlayOptions& o) {
             continue;
         }
         view = ViewMapping::For(host->device().windowSize(), host->device().drawableSize(), aspect);
-        input.screenSize = view.screenSize();
+        input->screenSize = view.screenSize();
         const double dt = static_cast<double>(now - last) / static_cast<double>(freq);
         last = now;
-        rt->Step(dt);
+        // Slow motion slows the whole clock, so the game's own time scale keeps its meaning.
+        rt->Step(menu->slowMotion ? dt * menu->slowMotionFactor : dt);
+        if (menu->request) {
+            // A jump from the menu: a fresh runtime as a new window would start it; the old one
+            // goes first, its teardown messages still on the console.
+            const bool overlay = module->overlayVisible;
+            ho.screenWidth = view.view.width;
+            ho.screenHeight = view.view.height;
+            if (!FollowLevelRequest(rt, ho, *host, menu, error, &console)) {
+                std::fprintf(stderr, "zorvan: %s\n", error.c_str());
+                return 2;
+            }
+            if (!error.empty()) std::fprintf(stderr, "zorvan: %s\n", error.c_str());
+            error.clear();
+            module = rt->module<RenderModule>();
+            module->overlayVisible = overlay;
+            input = rt->module<InputState>();
+            input->screenSize = view.screenSize();
+            bridge = SdlInputBridge();
+            continue;
+        }
         const Vector2 shake = module->shakeOffset();
         host->target().Present(static_cast<int>(view.drawableSize.x), static_cast<int>(view.drawableSize.y), view.view, shake.x,
                                shake.y);

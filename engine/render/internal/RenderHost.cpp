@@ -50,7 +50,7 @@ AudioMixer* RenderHost::EnableAudio(std::string* whyNot) {
     return mixer();
 }
 
-FrameStats RenderHost::RenderFrame(Runtime& rt, const std::vector<std::string>& panel) {
+FrameStats RenderHost::RenderFrame(Runtime& rt, const std::vector<std::string>& panel, DeveloperMenuState* menu, bool* overlay) {
     FrameStats stats;
     const InputState* input = rt.module<InputState>();
     const Vector2 screen = input ? input->screenSize : Vector2(540, 960);
@@ -58,13 +58,35 @@ FrameStats RenderHost::RenderFrame(Runtime& rt, const std::vector<std::string>& 
     const AssetDatabase* assets = rt.module<AssetDatabase>();
     const std::string root = assets ? assets->root() : std::string();
 
+    // The menu's pointer: the window's own when the host passes it on, else the game's input.
+    std::optional<Vector2> pointer;
+    bool pointerDown = false;
+    if (menu && menu->hostPointer) {
+        pointer = menu->hostPointer;
+        pointerDown = menu->hostPointerDown;
+    } else if (input) {
+        if (!input->touches().empty()) {
+            pointer = input->touches().front().position;
+            pointerDown = true;
+        } else {
+            pointer = input->mousePosition();
+            pointerDown = input->button(0);
+        }
+    }
+
     target_.Resize(w, h);
     target_.BindForDrawing();
-    ui_.BeginFrame(screen, rt.clock().unscaledDeltaTime);
+    ui_.BeginFrame(screen, rt.clock().unscaledDeltaTime, pointer, pointerDown);
+    scene_.showColliders = menu && menu->showColliders;
     scene_.Render(w, h, root, ui_, stats);
     glViewport(0, 0, w, h);
     stats.drawCalls += ui_.DrawOverlay(CollectUiGraphics(), screen, scene_.textures(), root);
     if (!panel.empty()) stats.drawCalls += ui_.DrawPanel(panel, screen);
+    if (menu && overlay) {
+        bool over = false;
+        stats.drawCalls += ui_.DrawToolWindows([&] { BuildDeveloperMenu(rt, *menu, *overlay, screen, root); }, screen, &over);
+        menu->wantsPointer = over;
+    }
     ui_.EndFrame();
     target_.Resolve();
     return stats;
@@ -77,7 +99,8 @@ struct RenderModule::Shared {
     double now = 0.0;
 };
 
-RenderModule::RenderModule(RenderHost& host, Runtime& rt) : host_(host), rt_(rt), shared_(std::make_shared<Shared>()) {
+RenderModule::RenderModule(RenderHost& host, Runtime& rt)
+    : host_(host), rt_(rt), shared_(std::make_shared<Shared>()), menu_(std::make_shared<DeveloperMenuState>()) {
     if (auto* haptics = rt.module<HapticsDevice>()) {
         std::weak_ptr<Shared> weak = shared_;
         Runtime* r = &rt;
@@ -128,15 +151,17 @@ std::vector<std::string> RenderModule::OverlayLines() const {
 }
 
 void RenderModule::OnRender() {
-    if (const InputState* in = rt_.module<InputState>())
+    if (const InputState* in = rt_.module<InputState>()) {
         if (in->keyDown(KeyCode::F3) || in->keyDown(KeyCode::Backquote)) overlayVisible = !overlayVisible;
+        if (in->keyDown(DeveloperMenuState::kToggleKey)) menu_->open = !menu_->open;
+    }
     if (feed_)
         if (const AudioPlayLog* log = rt_.module<AudioPlayLog>()) feed_->Poll(*log);
     if (!drawEveryFrame && !drawRequested_) return;
     drawRequested_ = false;
     const auto t0 = std::chrono::steady_clock::now();
-    host_.scene().showNavMesh = overlayVisible;
-    stats_ = host_.RenderFrame(rt_, overlayVisible ? OverlayLines() : std::vector<std::string>{});
+    host_.scene().showNavMesh = overlayVisible || menu_->showNavMesh;
+    stats_ = host_.RenderFrame(rt_, overlayVisible ? OverlayLines() : std::vector<std::string>{}, menu_.get(), &overlayVisible);
     renderMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     ++framesDrawn_;
 }

@@ -8,6 +8,7 @@
 #include "engine/device/AudioMixer.h"
 #include "engine/render/internal/FrameTarget.h"
 #include "engine/device/GlDevice.h"
+#include "engine/render/internal/DeveloperMenu.h"
 #include "engine/render/internal/SceneRenderer.h"
 #include "engine/render/internal/ScreenShake.h"
 #include "engine/render/internal/UiPainter.h"
@@ -45,8 +46,9 @@ public:
     AudioDevice* audioDevice() { return audioDevice_.get(); }
 
     // Draws the current runtime's frame at its screen size into the target. `panel` lines, when
-    // any, are the debug overlay.
-    FrameStats RenderFrame(Runtime& rt, const std::vector<std::string>& panel);
+    // any, are the debug overlay; `menu`, when given, the developer's menu over everything.
+    FrameStats RenderFrame(Runtime& rt, const std::vector<std::string>& panel, DeveloperMenuState* menu = nullptr,
+                           bool* overlay = nullptr);
 
 private:
     RenderHost() = default;
@@ -59,8 +61,8 @@ private:
 };
 
 // Per runtime: draws in OnRender (every frame, or the frames it is asked to), toggles the debug
-// overlay on F3 or the backquote key, shakes the picture when the haptics device buzzes, and
-// feeds the mixer from the play log.
+// overlay on F3 or the backquote key and the developer's menu on F1, shakes the picture when the
+// haptics device buzzes, and feeds the mixer from the play log.
 class RenderModule final : public RuntimeModule {
 public:
     RenderModule(RenderHost& host, Runtime& rt);
@@ -72,6 +74,10 @@ public:
     bool drawEveryFrame = true;
     void RequestDraw() { drawRequested_ = true; }
     bool overlayVisible = false;
+    // The developer's menu; the host that replaces runtimes hands the same state to each.
+    DeveloperMenuState& menu() { return *menu_; }
+    void ShareMenu(std::shared_ptr<DeveloperMenuState> state) { menu_ = std::move(state); }
+    const std::shared_ptr<DeveloperMenuState>& sharedMenu() const { return menu_; }
 
     Vector2 shakeOffset() const;
     const FrameStats& lastStats() const { return stats_; }
@@ -84,6 +90,7 @@ private:
     Runtime& rt_;
     std::shared_ptr<Shared> shared_;
     std::unique_ptr<AudioFeed> feed_;
+    std::shared_ptr<DeveloperMenuState> menu_;
     bool drawRequested_ = false;
     FrameStats stats_;
     int framesDrawn_ = 0;

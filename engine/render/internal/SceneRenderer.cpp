@@ -14,6 +14,7 @@
 #include "engine/view/Light.h"
 #include "engine/view/Material.h"
 #include "engine/view/Renderer.h"
+#include "engine/render/internal/ColliderOutlines.h"
 #include "engine/render/internal/Shaders.h"
 #include "engine/render/internal/UiPainter.h"
 #include "engine/ui/Canvas.h"
@@ -681,9 +682,20 @@ void SceneRenderer::RenderCamera(Scene& s, Camera* cam, int width, int height, c
         glDepthMask(GL_FALSE);
         b.draw();
     }
+    if (showColliders) DrawColliders(viewProj, vp, stats);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
+}
+
+// Over everything, so shapes inside walls and bodies show too.
+void SceneRenderer::DrawColliders(const Matrix4x4& viewProj, const ViewPoint& view, FrameStats& stats) {
+    StripMesh outlines;
+    AppendColliderOutlines(view, outlines);
+    if (outlines.empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    DrawStrip(outlines, viewProj, textures_.white(), Color::white, -1.0f, false, stats);
+    glEnable(GL_DEPTH_TEST);
 }
 
 }  // namespace engine::gl

@@ -64,6 +64,7 @@ public:
     int shadowMapSize = 1024;
     float shadowDistance = 60.0f;  // casters farther than this from the camera are left out of the map
     bool showNavMesh = false;      // the debug overlay: the navigation mesh over the floors
+    bool showColliders = false;    // the developer's menu: every enabled collider's outline
 
 private:
     struct MeshDraw;
@@ -80,6 +81,7 @@ private:
                          const Matrix4x4& viewProj, const std::string& assetsRoot, FrameStats& stats);
     void DrawSky(const Color& horizon);
     void DrawNavMesh(const Matrix4x4& viewProj, FrameStats& stats);
+    void DrawColliders(const Matrix4x4& viewProj, const ViewPoint& view, FrameStats& stats);
 
     GlProgram lit_, depth_, strip_, sky_;
     MeshCache meshes_;

@@ -110,11 +110,13 @@ bool UiPainter::Init(std::string& error) {
     return true;
 }
 
-void UiPainter::BeginFrame(Vector2 screen, float dt) {
+void UiPainter::BeginFrame(Vector2 screen, float dt, std::optional<Vector2> pointer, bool pointerDown) {
     ImGui::SetCurrentContext(context_);
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(std::max(1.0f, screen.x), std::max(1.0f, screen.y));
     io.DeltaTime = dt > 0.0f ? dt : 1.0f / 60.0f;
+    io.MousePos = pointer ? ImVec2(pointer->x, screen.y - pointer->y) : ImVec2(-FLT_MAX, -FLT_MAX);
+    io.MouseDown[0] = pointer && pointerDown;
     ImGui::NewFrame();
 }
 
@@ -249,7 +251,7 @@ void UiPainter::Paint(ImDrawList& dl, const UiDrawItem& item, float flipHeight, 
     }
 }
 
-int UiPainter::Submit(const ImDrawList& dl, const Matrix4x4& mvp) {
+int UiPainter::Submit(const ImDrawList& dl, const Matrix4x4& mvp, float clipHeight) {
     if (dl.VtxBuffer.Size == 0 || dl.IdxBuffer.Size == 0) return 0;
     program_.Use();
     program_.Set("uMvp", mvp);
@@ -269,6 +271,13 @@ int UiPainter::Submit(const ImDrawList& dl, const Matrix4x4& mvp) {
     const GLenum indexType = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
     for (const ImDrawCmd& cmd : dl.CmdBuffer) {
         if (cmd.UserCallback || cmd.ElemCount == 0) continue;
+        if (clipHeight >= 0.0f) {
+            // Clip rectangles are in list space (y down); the scissor counts from the bottom.
+            const ImVec4& c = cmd.ClipRect;
+            if (c.z <= c.x || c.w <= c.y) continue;
+            glScissor(static_cast<GLint>(c.x), static_cast<GLint>(clipHeight - c.w), static_cast<GLsizei>(c.z - c.x),
+                      static_cast<GLsizei>(c.w - c.y));
+        }
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.TextureId)));
         glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), indexType,
                                  reinterpret_cast<void*>(static_cast<intptr_t>(cmd.IdxOffset * sizeof(ImDrawIdx))),
@@ -313,6 +322,47 @@ int UiPainter::DrawPanel(const std::vector<std::string>& lines, Vector2 screen) 
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     const int calls = Submit(*list_, Matrix4x4::Ortho(0.0f, screen.x, screen.y, 0.0f, -1.0f, 1.0f));
+    glDepthMask(GL_TRUE);
+    return calls;
+}
+
+}  // namespace engine::gl
+
+namespace engine::gl {
+
+int UiPainter::DrawToolWindows(const std::function<void()>& build, Vector2 screen, bool* pointerOver) {
+    ImGui::SetCurrentContext(context_);
+    // Readable on a phone-sized view: the 18 px face, scaled with the screen's height.
+    const float px = std::clamp(screen.y / 960.0f * 18.0f, 13.0f, 40.0f);
+    ImFont* font = FontFor(px);
+    ImGuiStyle style;
+    ImGui::StyleColorsDark(&style);
+    style.ScaleAllSizes(px / 13.0f);
+    ImGui::GetStyle() = style;
+    ImGui::GetIO().FontGlobalScale = px / font->FontSize;
+    auto pass = [&] {
+        ImGui::PushFont(font);
+        build();
+        ImGui::PopFont();
+    };
+    // A window's first frame only measures it, and the picture may be the first frame the menu
+    // is open (a screenshot draws one frame): build twice and draw the second. The pointer's
+    // clicks land in the first pass only, since the second sees no change of the button.
+    pass();
+    ImGui::Render();
+    ImGui::NewFrame();
+    pass();
+    if (pointerOver) *pointerOver = ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow) || ImGui::IsAnyItemActive();
+    ImGui::Render();
+    const ImDrawData* data = ImGui::GetDrawData();
+    int calls = 0;
+    if (!data || data->CmdListsCount == 0) return 0;
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_SCISSOR_TEST);
+    const Matrix4x4 mvp = Matrix4x4::Ortho(0.0f, screen.x, screen.y, 0.0f, -1.0f, 1.0f);
+    for (int i = 0; i < data->CmdListsCount; ++i) calls += Submit(*data->CmdLists[i], mvp, screen.y);
+    glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     return calls;
 }

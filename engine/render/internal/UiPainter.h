@@ -1,7 +1,9 @@
 #pragma once
 #include <epoxy/gl.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +48,8 @@ public:
     UiPainter& operator=(const UiPainter&) = delete;
 
     bool Init(std::string& error);
-    void BeginFrame(Vector2 screen, float deltaTime);
+    // `pointer` is in screen pixels from the bottom-left, for the tool windows.
+    void BeginFrame(Vector2 screen, float deltaTime, std::optional<Vector2> pointer = std::nullopt, bool pointerDown = false);
     void EndFrame();
 
     // Each returns the number of draw calls made.
@@ -55,6 +58,9 @@ public:
     int DrawWorldCanvas(const std::vector<UiDrawItem>& items, const Matrix4x4& mvp, TextureLibrary& textures,
                         const std::string& assetsRoot);
     int DrawPanel(const std::vector<std::string>& lines, Vector2 screen);
+    // Tool windows built with ImGui's widgets by `build` in this frame, drawn over everything.
+    // Returns the draw calls; `pointerOver` tells whether the pointer is on one of them.
+    int DrawToolWindows(const std::function<void()>& build, Vector2 screen, bool* pointerOver);
 
     // How a label fits `rect` (pixels) at `pixelsPerUnit` pixels per font-size unit.
     TextLayout LayoutText(const Text& text, const Rect& rect, float pixelsPerUnit) const;
@@ -64,7 +70,7 @@ private:
     ImFont* FontFor(float pixels) const;
     void Paint(ImDrawList& dl, const UiDrawItem& item, float flipHeight, float pixelsPerUnit, TextureLibrary& textures,
                const std::string& assetsRoot);
-    int Submit(const ImDrawList& dl, const Matrix4x4& mvp);
+    int Submit(const ImDrawList& dl, const Matrix4x4& mvp, float clipHeight = -1.0f);
     void ResetList();
 
     ImGuiContext* context_ = nullptr;
