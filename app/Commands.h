@@ -70,6 +70,15 @@ struct SolveOptions {
 int SolveCommand(const SolveOptions& options);
 int AnalyticsCommand(const CommonOptions& options);
 
+// The JSON Schema of scene and template files (to --out, or stdout) and the component reference
+// in Markdown (to --reference).
+struct SchemaOptions {
+    CommonOptions common;
+    std::string out;
+    std::string reference;
+};
+int SchemaCommand(const SchemaOptions& options);
+
 // The window commands (app/PlayCommand.cpp, app/ScreenshotCommand.cpp) keep their own options;
 // in a build without the renderer they say so and exit 2.
 using AddCommonOptions = std::function<void(CLI::App*)>;

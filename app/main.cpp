@@ -66,6 +66,12 @@ int main(int argc, char** argv) {
     CLI::App* analyticsCmd = cli.add_subcommand("analytics", "list the level events waiting in the local analytics queue");
     addCommon(analyticsCmd);
 
+    SchemaOptions schema;
+    CLI::App* schemaCmd = cli.add_subcommand("schema", "write the JSON Schema of scene and template files, and the component reference");
+    addCommon(schemaCmd);
+    schemaCmd->add_option("--out", schema.out, "where the schema goes (default: standard output)");
+    schemaCmd->add_option("--reference", schema.reference, "write the component reference (Markdown) here");
+
     CLI::App* playCmd = AddPlayCommand(cli, addCommon);
     CLI::App* shotCmd = AddScreenshotCommand(cli, addCommon);
 
@@ -82,6 +88,10 @@ int main(int argc, char** argv) {
         return SolveCommand(solve);
     }
     if (analyticsCmd->parsed()) return AnalyticsCommand(common);
+    if (schemaCmd->parsed()) {
+        schema.common = common;
+        return SchemaCommand(schema);
+    }
     if (playCmd->parsed()) return PlayCommand(common);
     if (shotCmd->parsed()) return ScreenshotCommand(common);
     return 2;

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libbullet-dev librecast-dev libsdl2-dev libepoxy-dev libimgui-dev
   nlohmann-json3-dev libsqlite3-dev libcli11-dev libstb-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev python3-jsonschema
   clang-14 libclang-rt-14-dev
   xvfb libgl1-mesa-dri libegl1 libegl-dev libgles-dev fonts-dejavu-core
 )

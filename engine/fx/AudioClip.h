@@ -38,6 +38,7 @@ std::optional<AudioClip> ParseWav(const std::vector<uint8_t>& bytes, std::string
 template <>
 struct FieldTraits<std::shared_ptr<AudioClip>> {
     static std::string TypeName() { return "an audio clip path (a WAV file under the assets folder) or null"; }
+    static nlohmann::json Schema() { return {{"type", {"string", "null"}}}; }
     static void Read(std::shared_ptr<AudioClip>& v, const nlohmann::json& j, ReadContext& c);
     static nlohmann::json Write(const std::shared_ptr<AudioClip>& v, WriteContext&);
     static void Copy(std::shared_ptr<AudioClip>& d, const std::shared_ptr<AudioClip>& s, const CloneContext&) { d = s; }

@@ -449,7 +449,7 @@ public:
             Error("a template {\"root\": object}", tj);
         } else {
             for (auto& [key, value] : tj.items())
-                if (key != "root" && key != "comment") {
+                if (key != "root" && key != "comment" && key != "$schema") {
                     PathScope s(*this, key);
                     AddError("unknown template key \"" + key + "\"");
                 }
@@ -652,7 +652,7 @@ bool SceneReader::ReadScene(const std::string& relative, int intoScene, std::vec
         b.Error("a scene {\"objects\": [...]}", *j);
     } else {
         for (auto& [key, value] : j->items())
-            if (key != "objects" && key != "comment") {
+            if (key != "objects" && key != "comment" && key != "$schema") {
                 PathScope s(b, key);
                 b.Fail("unknown scene key \"" + key + "\"");
             }

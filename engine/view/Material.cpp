@@ -217,6 +217,22 @@ void FieldTraits<std::shared_ptr<Material>>::Read(std::shared_ptr<Material>& v, 
     c.Error(TypeName(), j);
 }
 
+nlohmann::json FieldTraits<std::shared_ptr<Material>>::Schema() {
+    const nlohmann::json colour = SchemaOf<Color>();
+    nlohmann::json inline_ = {
+        {"type", "object"},
+        {"properties",
+         {{"comment", nlohmann::json::object()},
+          {"name", {{"type", "string"}}},
+          {"shader", {{"type", "string"}}},
+          {"color", colour},
+          {"mainTexture", {{"type", {"string", "null"}}}},
+          {"floats", {{"type", "object"}, {"additionalProperties", {{"type", "number"}}}}},
+          {"colors", {{"type", "object"}, {"additionalProperties", colour}}}}},
+        {"additionalProperties", false}};
+    return {{"oneOf", nlohmann::json::array({{{"type", "null"}}, {{"type", "string"}}, inline_})}};
+}
+
 nlohmann::json FieldTraits<std::shared_ptr<Material>>::Write(const std::shared_ptr<Material>& v, WriteContext& w) {
     if (!v) return nullptr;
     if (!v->sourcePath.empty()) return v->sourcePath;

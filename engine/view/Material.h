@@ -58,6 +58,7 @@ nlohmann::json WriteMaterialJson(const Material& m, WriteContext& w);
 template <>
 struct FieldTraits<std::shared_ptr<Material>> {
     static std::string TypeName() { return "a material file path or a material {color, floats, ...}"; }
+    static nlohmann::json Schema();
     static void Read(std::shared_ptr<Material>& v, const nlohmann::json& j, ReadContext& c);
     static nlohmann::json Write(const std::shared_ptr<Material>& v, WriteContext& w);
     static void Copy(std::shared_ptr<Material>& d, const std::shared_ptr<Material>& s, const CloneContext&) { d = s; }

@@ -24,6 +24,12 @@ void FieldTraits<std::shared_ptr<const Mesh>>::Read(std::shared_ptr<const Mesh>&
     v = std::move(mesh);
 }
 
+nlohmann::json FieldTraits<std::shared_ptr<const Mesh>>::Schema() {
+    nlohmann::json names = nlohmann::json::array();
+    for (auto& n : Mesh::PrimitiveNames()) names.push_back(n);
+    return {{"oneOf", nlohmann::json::array({{{"type", "null"}}, {{"enum", names}}})}};
+}
+
 nlohmann::json FieldTraits<std::shared_ptr<const Mesh>>::Write(const std::shared_ptr<const Mesh>& v, WriteContext&) {
     if (!v) return nullptr;
     return v->name;

@@ -101,6 +101,50 @@ GameObject* TransformOwner(Transform* t) { return t ? t->gameObject() : nullptr;
 Transform* TransformOf(GameObject* go) { return go ? go->transform() : nullptr; }
 }  // namespace detail
 
+nlohmann::json detail::NumberArraySchema(int minItems, int maxItems) {
+    return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", minItems}, {"maxItems", maxItems}};
+}
+
+namespace {
+nlohmann::json AnyOf(std::initializer_list<nlohmann::json> choices) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& c : choices) list.push_back(c);
+    return {{"oneOf", list}};
+}
+nlohmann::json NumberObject(std::initializer_list<const char*> keys, std::initializer_list<const char*> required) {
+    nlohmann::json props = nlohmann::json::object();
+    for (const char* k : keys) props[k] = {{"type", "number"}};
+    nlohmann::json req = nlohmann::json::array();
+    for (const char* k : required) req.push_back(k);
+    return {{"type", "object"}, {"properties", props}, {"required", req}, {"additionalProperties", false}};
+}
+}  // namespace
+
+nlohmann::json FieldTraits<Quaternion>::Schema() {
+    return AnyOf({detail::NumberArraySchema(3, 3), NumberObject({"x", "y", "z", "w"}, {"x", "y", "z", "w"})});
+}
+
+nlohmann::json FieldTraits<Color>::Schema() {
+    return AnyOf({detail::NumberArraySchema(3, 4), {{"type", "string"}, {"pattern", "^#([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"}}});
+}
+
+nlohmann::json FieldTraits<LayerMask>::Schema() {
+    return AnyOf({{{"type", "integer"}}, {{"type", "array"}, {"items", {{"$ref", "#/$defs/layerName"}}}}});
+}
+
+nlohmann::json FieldTraits<AnimationCurve>::Schema() {
+    nlohmann::json key = AnyOf({detail::NumberArraySchema(2, 2), detail::NumberArraySchema(4, 4),
+                                NumberObject({"time", "value", "inTangent", "outTangent"}, {"time", "value"})});
+    return {{"type", "array"}, {"items", key}};
+}
+
+nlohmann::json FieldTraits<Gradient>::Schema() {
+    nlohmann::json props = {{"colors", {{"type", "array"}, {"items", detail::NumberArraySchema(4, 4)}}},
+                            {"alphas", {{"type", "array"}, {"items", detail::NumberArraySchema(2, 2)}}},
+                            {"mode", {{"enum", {"Blend", "Fixed"}}}}};
+    return {{"type", "object"}, {"properties", props}, {"additionalProperties", false}};
+}
+
 void FieldTraits<Quaternion>::Read(Quaternion& v, const nlohmann::json& j, ReadContext& c) {
     float f[4];
     switch (ReadFloats(j, f, 3, c)) {

@@ -43,9 +43,25 @@ bool ReadFloat(float& v, const nlohmann::json& j, ReadContext& c);
 enum class FloatsRead { Read, OtherShape, Reported };
 FloatsRead ReadFloats(const nlohmann::json& j, float* out, size_t n, ReadContext& c);
 
+// A field type's JSON Schema (for `zorvan schema`): its Schema() when it has one, else a
+// description only (any value). Schemas may point at "#/$defs/layerName", "#/$defs/reference"
+// and "#/$defs/sceneEvent", which the scene file schema defines.
+template <class T>
+nlohmann::json SchemaOf() {
+    if constexpr (requires { FieldTraits<T>::Schema(); }) {
+        return FieldTraits<T>::Schema();
+    } else {
+        return nlohmann::json{{"description", FieldTraits<T>::TypeName()}};
+    }
+}
+namespace detail {
+nlohmann::json NumberArraySchema(int minItems, int maxItems);
+}
+
 template <>
 struct FieldTraits<bool> {
     static std::string TypeName() { return "a boolean"; }
+    static nlohmann::json Schema() { return {{"type", "boolean"}}; }
     static void Read(bool& v, const nlohmann::json& j, ReadContext& c) {
         if (!j.is_boolean()) return c.Error(TypeName(), j);
         v = j.get<bool>();
@@ -57,6 +73,7 @@ struct FieldTraits<bool> {
 template <>
 struct FieldTraits<int> {
     static std::string TypeName() { return "an integer"; }
+    static nlohmann::json Schema() { return {{"type", "integer"}}; }
     static void Read(int& v, const nlohmann::json& j, ReadContext& c) {
         if (!JsonToInt(j, v)) c.Error(TypeName(), j);
     }
@@ -67,6 +84,7 @@ struct FieldTraits<int> {
 template <>
 struct FieldTraits<float> {
     static std::string TypeName() { return "a number"; }
+    static nlohmann::json Schema() { return {{"type", "number"}}; }
     static void Read(float& v, const nlohmann::json& j, ReadContext& c) { ReadFloat(v, j, c); }
     static nlohmann::json Write(const float& v, WriteContext&) { return v; }
     static void Copy(float& d, const float& s, const CloneContext&) { d = s; }
@@ -75,6 +93,7 @@ struct FieldTraits<float> {
 template <>
 struct FieldTraits<std::string> {
     static std::string TypeName() { return "a string"; }
+    static nlohmann::json Schema() { return {{"type", "string"}}; }
     static void Read(std::string& v, const nlohmann::json& j, ReadContext& c) {
         if (!j.is_string()) return c.Error(TypeName(), j);
         v = j.get<std::string>();
@@ -86,6 +105,7 @@ struct FieldTraits<std::string> {
 template <>
 struct FieldTraits<Vector2> {
     static std::string TypeName() { return "an array of 2 numbers"; }
+    static nlohmann::json Schema() { return detail::NumberArraySchema(2, 2); }
     static void Read(Vector2& v, const nlohmann::json& j, ReadContext& c) {
         float f[2];
         const FloatsRead r = ReadFloats(j, f, 2, c);
@@ -99,6 +119,7 @@ struct FieldTraits<Vector2> {
 template <>
 struct FieldTraits<Vector3> {
     static std::string TypeName() { return "an array of 3 numbers"; }
+    static nlohmann::json Schema() { return detail::NumberArraySchema(3, 3); }
     static void Read(Vector3& v, const nlohmann::json& j, ReadContext& c) {
         float f[3];
         const FloatsRead r = ReadFloats(j, f, 3, c);
@@ -113,6 +134,7 @@ struct FieldTraits<Vector3> {
 template <>
 struct FieldTraits<Quaternion> {
     static std::string TypeName() { return "Euler angles [x, y, z] in degrees or a quaternion {x, y, z, w}"; }
+    static nlohmann::json Schema();
     static void Read(Quaternion& v, const nlohmann::json& j, ReadContext& c);
     static nlohmann::json Write(const Quaternion& v, WriteContext&);
     static void Copy(Quaternion& d, const Quaternion& s, const CloneContext&) { d = s; }
@@ -122,6 +144,7 @@ struct FieldTraits<Quaternion> {
 template <>
 struct FieldTraits<Color> {
     static std::string TypeName() { return "a colour [r, g, b(, a)] or \"#RRGGBB(AA)\""; }
+    static nlohmann::json Schema();
     static void Read(Color& v, const nlohmann::json& j, ReadContext& c);
     static nlohmann::json Write(const Color& v, WriteContext&) { return {v.r, v.g, v.b, v.a}; }
     static void Copy(Color& d, const Color& s, const CloneContext&) { d = s; }
@@ -131,6 +154,7 @@ struct FieldTraits<Color> {
 template <>
 struct FieldTraits<LayerMask> {
     static std::string TypeName() { return "a layer mask (integer or list of layer names)"; }
+    static nlohmann::json Schema();
     static void Read(LayerMask& v, const nlohmann::json& j, ReadContext& c);
     static nlohmann::json Write(const LayerMask& v, WriteContext&) { return v.value; }
     static void Copy(LayerMask& d, const LayerMask& s, const CloneContext&) { d = s; }
@@ -140,6 +164,7 @@ struct FieldTraits<LayerMask> {
 template <>
 struct FieldTraits<AnimationCurve> {
     static std::string TypeName() { return "a curve: a list of [time, value] or {time, value, inTangent, outTangent}"; }
+    static nlohmann::json Schema();
     static void Read(AnimationCurve& v, const nlohmann::json& j, ReadContext& c);
     static nlohmann::json Write(const AnimationCurve& v, WriteContext&);
     static void Copy(AnimationCurve& d, const AnimationCurve& s, const CloneContext&) { d = s; }
@@ -149,6 +174,7 @@ struct FieldTraits<AnimationCurve> {
 template <>
 struct FieldTraits<Gradient> {
     static std::string TypeName() { return "a gradient {colors, alphas, mode}"; }
+    static nlohmann::json Schema();
     static void Read(Gradient& v, const nlohmann::json& j, ReadContext& c);
     static nlohmann::json Write(const Gradient& v, WriteContext&);
     static void Copy(Gradient& d, const Gradient& s, const CloneContext&) { d = s; }
@@ -165,6 +191,11 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
             first = false;
         }
         return s;
+    }
+    static nlohmann::json Schema() {
+        nlohmann::json names = nlohmann::json::array();
+        for (auto& [name, value] : EnumNames<E>::entries()) names.push_back(std::string(name));
+        return {{"enum", names}};
     }
     static void Read(E& v, const nlohmann::json& j, ReadContext& c) {
         if (j.is_string()) {
@@ -199,6 +230,7 @@ Transform* TransformOf(GameObject* go);
 template <class T>
 struct FieldTraits<Ref<T>> {
     static std::string TypeName() { return "a reference to " + detail::TypeDisplayName(typeid(T)) + " ({\"ref\": id} or null)"; }
+    static nlohmann::json Schema() { return {{"oneOf", {{{"type", "null"}}, {{"$ref", "#/$defs/reference"}}}}}; }
     static void Read(Ref<T>& v, const nlohmann::json& j, ReadContext& c) {
         if (j.is_null()) {
             v.reset();
@@ -225,6 +257,7 @@ struct FieldTraits<Ref<T>> {
 template <class T>
 struct FieldTraits<std::vector<T>> {
     static std::string TypeName() { return "a list of " + FieldTraits<T>::TypeName(); }
+    static nlohmann::json Schema() { return {{"type", "array"}, {"items", SchemaOf<T>()}}; }
     static void Read(std::vector<T>& v, const nlohmann::json& j, ReadContext& c) {
         if (!j.is_array()) return c.Error(TypeName(), j);
         v.clear();

@@ -76,6 +76,15 @@ struct StructFieldTraits {
         });
     }
 
+    static nlohmann::json Schema() {
+        nlohmann::json props = {{"comment", nlohmann::json::object()}};
+        S::Fields([&](const char* name, auto member) {
+            using F = typename detail::MemberOf<decltype(member)>::type;
+            props[name] = SchemaOf<F>();
+        });
+        return {{"type", "object"}, {"description", TypeName()}, {"properties", props}, {"additionalProperties", false}};
+    }
+
     static std::string KeyList() {
         std::string keys;
         S::Fields([&](const char* name, auto) { keys += (keys.empty() ? "" : ", ") + std::string(name); });

@@ -13,6 +13,7 @@ namespace engine {
 template <>
 struct FieldTraits<SceneEvent> {
     static std::string TypeName() { return "a list of bindings {target, op, arg}"; }
+    static nlohmann::json Schema() { return {{"$ref", "#/$defs/sceneEvent"}}; }
     static void Read(SceneEvent& v, const nlohmann::json& j, ReadContext& c);
     static nlohmann::json Write(const SceneEvent& v, WriteContext& c);
     static void Copy(SceneEvent& d, const SceneEvent& s, const CloneContext& c);
@@ -34,6 +35,7 @@ public:
         FieldTraits<F>::Copy(static_cast<T*>(d)->*member_, static_cast<const T*>(s)->*member_, c);
     }
     const void* Address(const Object* o) const override { return &(static_cast<const T*>(o)->*member_); }
+    nlohmann::json Schema() const override { return SchemaOf<F>(); }
 
 private:
     F T::*member_;

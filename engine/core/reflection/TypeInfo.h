@@ -33,6 +33,8 @@ public:
     virtual nlohmann::json Write(const Object* obj, WriteContext& ctx) const = 0;
     virtual void Copy(Object* dst, const Object* src, CloneContext& ctx) const = 0;
     virtual const void* Address(const Object* obj) const = 0;
+    // What a file may hold for it, as JSON Schema (see SchemaOf in FieldTraits.h).
+    virtual nlohmann::json Schema() const = 0;
 };
 
 // The argument an operation bound in scene content passes.

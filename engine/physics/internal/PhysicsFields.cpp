@@ -34,6 +34,14 @@ std::string FieldTraits<RigidbodyConstraints>::TypeName() {
            "\"FreezeRotation\", \"FreezeAll\") or an integer";
 }
 
+nlohmann::json FieldTraits<RigidbodyConstraints>::Schema() {
+    nlohmann::json names = nlohmann::json::array();
+    for (auto& [name, flag] : ConstraintFlagNames()) names.push_back(name);
+    nlohmann::json one = {{"enum", names}};
+    nlohmann::json choices = nlohmann::json::array({{{"type", "integer"}, {"minimum", 0}}, one, {{"type", "array"}, {"items", one}}});
+    return {{"oneOf", choices}};
+}
+
 void FieldTraits<RigidbodyConstraints>::Read(RigidbodyConstraints& v, const nlohmann::json& j, ReadContext& c) {
     if (j.is_number_integer()) {
         int bits = 0;

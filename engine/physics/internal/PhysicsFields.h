@@ -21,6 +21,7 @@ const std::vector<std::pair<std::string, RigidbodyConstraints>>& ConstraintFlagN
 template <>
 struct FieldTraits<RigidbodyConstraints> {
     static std::string TypeName();
+    static nlohmann::json Schema();
     static void Read(RigidbodyConstraints& v, const nlohmann::json& j, ReadContext& c);
     static nlohmann::json Write(const RigidbodyConstraints& v, WriteContext&);
     static void Copy(RigidbodyConstraints& d, const RigidbodyConstraints& s, const CloneContext&) { d = s; }
