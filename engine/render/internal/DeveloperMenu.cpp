@@ -16,6 +16,12 @@ namespace engine::gl {
 namespace {
 
 std::string StemOf(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+// "Scenes/Showcase/Punch.json" -> "Showcase/Punch".
+std::string SceneNameOf(const std::string& path) {
+    std::filesystem::path p = std::filesystem::path(path).lexically_relative("Scenes");
+    if (p.empty() || p.begin()->string() == "..") p = path;
+    return p.replace_extension().generic_string();
+}
 
 // Screen pixels from the bottom-left, as the rest of the engine measures them.
 Rect FlipRect(ImVec2 a, ImVec2 b, float screenHeight) { return Rect(a.x, screenHeight - b.y, b.x - a.x, b.y - a.y); }
@@ -28,22 +34,38 @@ Rect WindowRect(float screenHeight) {
 const std::vector<BuildListInfo>& ListsFor(DeveloperMenuState& s, const std::string& root) {
     if (s.listsRoot != root) {
         s.lists = FindBuildLists(root);
+        s.otherScenes = FindOtherScenes(root, s.lists);
         s.listsRoot = root;
     }
     return s.lists;
 }
 
 void LevelSection(DeveloperMenuState& s, const Scene& active, const std::string& root, float screenHeight) {
-    for (const BuildListInfo& list : ListsFor(s, root)) {
+    const auto& lists = ListsFor(s, root);
+    const bool outside = std::find(s.otherScenes.begin(), s.otherScenes.end(), active.path) != s.otherScenes.end();
+    for (const BuildListInfo& list : lists) {
         const bool current = list.file == s.buildList;
         const std::string header = list.name + " (" + list.file + ")";
-        if (!ImGui::CollapsingHeader(header.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) continue;
+        // The list being played starts open, the others closed, so the menu stays short.
+        const bool open = ImGui::CollapsingHeader(header.c_str(), current && !outside ? ImGuiTreeNodeFlags_DefaultOpen : 0);
+        s.entries["list:" + list.name] = LastItemRect(screenHeight);
+        if (!open) continue;
         for (size_t i = 0; i < list.scenes.size(); ++i) {
             const std::string& path = list.scenes[i];
             const std::string label = std::to_string(i) + "  " + StemOf(path) + "##" + list.name;
             if (ImGui::Selectable(label.c_str(), current && active.path == path)) s.request = LevelRequest{list.file, path};
             s.entries[list.name + "/" + StemOf(path)] = LastItemRect(screenHeight);
         }
+    }
+    if (s.otherScenes.empty()) return;
+    const bool open = ImGui::CollapsingHeader("other scenes (in no build list)", outside ? ImGuiTreeNodeFlags_DefaultOpen : 0);
+    s.entries["list:other"] = LastItemRect(screenHeight);
+    if (!open) return;
+    // Opened on the list being played, as `zorvan play --scene` opens a scene outside it.
+    for (const std::string& path : s.otherScenes) {
+        const std::string name = SceneNameOf(path);
+        if (ImGui::Selectable((name + "##other").c_str(), active.path == path)) s.request = LevelRequest{s.buildList, path};
+        s.entries["other/" + name] = LastItemRect(screenHeight);
     }
 }
 
@@ -80,6 +102,19 @@ std::vector<BuildListInfo> FindBuildLists(const std::string& root) {
         if (!LoadBuildList(assets, info.scenes, errors, f)) continue;
         out.push_back(std::move(info));
     }
+    return out;
+}
+
+std::vector<std::string> FindOtherScenes(const std::string& root, const std::vector<BuildListInfo>& lists) {
+    ContentErrors errors;
+    std::vector<std::string> out;
+    for (std::string& path : AssetDatabase(root).JsonFilesIn("Scenes", errors)) {
+        const bool listed = std::any_of(lists.begin(), lists.end(), [&](const BuildListInfo& l) {
+            return std::find(l.scenes.begin(), l.scenes.end(), path) != l.scenes.end();
+        });
+        if (!listed) out.push_back(std::move(path));
+    }
+    std::sort(out.begin(), out.end());
     return out;
 }
 

@@ -21,12 +21,14 @@ struct BuildListInfo {
     std::vector<std::string> scenes;
 };
 std::vector<BuildListInfo> FindBuildLists(const std::string& assetsRoot);
+// The scenes of the assets folder that no build list holds (showcases, stress loads...), by path.
+std::vector<std::string> FindOtherScenes(const std::string& assetsRoot, const std::vector<BuildListInfo>& lists);
 
 // A level to start afresh: the runtime is replaced by a new one on that build list, which opens
 // the scene through its loading scene, as `zorvan play --build NAME --scene PATH` would.
 struct LevelRequest {
     std::string buildList;  // file inside the assets folder
-    std::string scene;      // its path in the list ("Scenes/Ricochet.json")
+    std::string scene;      // its path ("Scenes/Ricochet.json"), in the list or not
 };
 
 // What the developer's menu shows and asks for. It outlives the runtimes it is drawn over, so
@@ -61,6 +63,7 @@ struct DeveloperMenuState {
     std::map<std::string, Rect> entries;
 
     std::vector<BuildListInfo> lists;  // read once per assets folder
+    std::vector<std::string> otherScenes;
     std::string listsRoot;
 };
 

@@ -8,6 +8,17 @@
 
 namespace engine::gl {
 
+namespace {
+// The name a start takes: a build list's path is found by either form, a scene outside the
+// lists only by its name under Scenes/ without the extension.
+std::string StartNameOf(const std::string& path) {
+    constexpr std::string_view folder = "Scenes/", ext = ".json";
+    if (path.size() > folder.size() + ext.size() && path.starts_with(folder) && path.ends_with(ext))
+        return path.substr(folder.size(), path.size() - folder.size() - ext.size());
+    return path;
+}
+}  // namespace
+
 std::unique_ptr<Runtime> StartLevel(const HostOptions& options, RenderHost& host, const std::shared_ptr<DeveloperMenuState>& menu,
                                     const std::string& scene, std::string& message, LogSink* console) {
     ContentErrors errors;
@@ -22,7 +33,7 @@ std::unique_ptr<Runtime> StartLevel(const HostOptions& options, RenderHost& host
         menu->buildList = options.buildList.empty() ? "build.json" : options.buildList;
     }
     if (console) rt->log().AddSink(console);
-    if (!LoadStartScene(*rt, scene, errors, message)) {
+    if (!LoadStartScene(*rt, StartNameOf(scene), errors, message)) {
         if (console) rt->log().RemoveSink(console);
         return nullptr;
     }

@@ -15,7 +15,7 @@ namespace engine::gl {
 class RenderHost;
 
 // A runtime on `options` with the renderer installed, drawing `menu` (the one state every runtime
-// of a window shares) and `scene` opened as LoadStartScene opens it, `console` (when given)
+// of a window shares) and `scene` (a name, or a path under Scenes/) opened as LoadStartScene opens it, `console` (when given)
 // listening from before the scene loads. Null with a message when the
 // build list or the scene cannot be loaded.
 std::unique_ptr<Runtime> StartLevel(const HostOptions& options, RenderHost& host, const std::shared_ptr<DeveloperMenuState>& menu,

@@ -49,7 +49,7 @@ TEST(DeveloperMenu, OpenItCoversTheGameAndListsEveryLevelOfEveryBuildList) {
 
     menu.open = true;
     const gl::Picture open = s->Capture();
-    for (const char* entry : {"puzzle/Shapes", "extra/Shapes", "extra/Probe", "Restart", "Physics shapes", "Navigation mesh",
+    for (const char* entry : {"puzzle/Shapes", "list:puzzle", "list:extra", "Restart", "Physics shapes", "Navigation mesh",
                               "Overlay", "Slow motion"})
         EXPECT_TRUE(menu.entries.count(entry)) << entry;
     ASSERT_EQ(menu.windows.size(), 1u);
@@ -120,7 +120,9 @@ TEST(DeveloperMenu, AJumpStartsTheChosenLevelOfItsListAfreshAndRestartReopensIt)
     menu.open = true;
     menu.showColliders = true;
     s->Capture();
-    ASSERT_TRUE(menu.entries.count("extra/Probe")) << "every list starts open";
+    EXPECT_TRUE(menu.entries.count("puzzle/Shapes")) << "the list being played starts open";
+    EXPECT_FALSE(menu.entries.count("extra/Probe")) << "another list starts closed";
+    Press(*s, "list:extra");
     Press(*s, "extra/Probe");
     ASSERT_TRUE(menu.request);
     EXPECT_EQ(menu.request->buildList, "build.extra.json");
@@ -161,6 +163,35 @@ TEST(DeveloperMenu, AJumpToALevelThatCannotStartReopensTheOneThatWasPlaying) {
     EXPECT_NE(why.find("Scenes/Bad.json"), std::string::npos) << why;
     EXPECT_EQ(s->runtime().module<SceneLoader>()->ActiveScene().path, "Scenes/Good.json");
     EXPECT_EQ(menu.buildList, "build.json");
+}
+
+TEST(DeveloperMenu, ScenesInNoBuildListAreListedAndOpenOnTheListBeingPlayed) {
+    TempDir assets;
+    const std::string scene = R"({"objects": [{"name": "Main Camera", "components": [{"type": "Camera"}]}]})";
+    assets.Write("build.json", R"({"scenes": ["Scenes/Good.json"]})");
+    assets.Write("Scenes/Good.json", scene);
+    assets.Write("Scenes/Extra/Loose.json", scene);
+    std::string why;
+    auto s = OpenSession(assets.path(), 540, 960, why);
+    if (!s) GTEST_SKIP() << "no GL: " << why;
+    ASSERT_TRUE(s->LoadScene("", why)) << why;
+    auto& menu = s->renderer().menu();
+    menu.open = true;
+    s->Capture();
+    EXPECT_TRUE(menu.entries.count("puzzle/Good"));
+    Press(*s, "list:other");
+    EXPECT_FALSE(menu.entries.count("other/Good")) << "a listed scene is not an other one";
+    Press(*s, "other/Extra/Loose");
+    ASSERT_TRUE(menu.request);
+    ASSERT_TRUE(s->FollowMenuRequest(why)) << why;
+    EXPECT_EQ(s->runtime().module<SceneLoader>()->ActiveScene().path, "Scenes/Extra/Loose.json");
+    EXPECT_EQ(menu.buildList, "build.json");
+
+    s->Capture();
+    EXPECT_TRUE(menu.entries.count("other/Extra/Loose")) << "the other scenes stay open while one of them plays";
+    Press(*s, "Restart");
+    ASSERT_TRUE(s->FollowMenuRequest(why)) << why;
+    EXPECT_EQ(s->runtime().module<SceneLoader>()->ActiveScene().path, "Scenes/Extra/Loose.json") << "restart finds it again";
 }
 
 TEST(DeveloperMenu, PhysicsShapesOutlineSolidsGreenAndTriggersYellowOnlyWhenAskedFor) {
