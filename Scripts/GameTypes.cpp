@@ -58,6 +58,7 @@
 #include "Scripts/Shield.h"
 #include "Scripts/Zorvan/AudioController.h"
 #include "Scripts/Zorvan/DestroyOnTouch.h"
+#include "Scripts/Zorvan/Footing.h"
 #include "Scripts/Zorvan/GameController.h"
 #include "Scripts/Zorvan/GetAwayCar.h"
 #include "Scripts/Zorvan/LaserLine.h"
@@ -114,6 +115,7 @@ void RegisterGameTypes() {
     SphereSpawner::Register();
     DestroyOnTouch::Register();
     RotateToAngle::Register();
+    Footing::Register();
     Zorvan_UIController::Register();
     UITextInstance::Register();
     TutorialSteps::Register();
