@@ -89,7 +89,9 @@ TEST(LevelContentCheck, EachPartALevelNeedsIsReportedWhenMissing) {
         {"no WinConditions", [](const Json& o) { return o.value("name", "") == "WinConditions"; }, "no WinConditions"},
         {"no level interface", [](const Json& o) { return Placing(o, "Prefabs/LevelUI.json"); }, "no level interface"},
         {"no camera", [](const Json& o) { return Placing(o, "Prefabs/Level/LevelView.json"); }, "no main camera"},
-        {"no ground", [](const Json& o) { return Placing(o, "Prefabs/Level/Platform.json"); }, "no ground"},
+        {"no ground",
+         [](const Json& o) { return Placing(o, "Prefabs/Level/Ground.json") || Placing(o, "Prefabs/Level/Platform.json"); },
+         "no ground"},
         {"no player avatar", nullptr, "no player avatar"},
     };
     for (const Case& c : cases) {
