@@ -22,7 +22,7 @@ public:
     engine::Ref<FieldOfView> fov;
     engine::Ref<engine::BoxCollider> hitBox;
 
-    static constexpr const char* kLocomotionState = "Base Layer.Locomotion.Strafe Locomotion.Strafing Movement";
+    static constexpr const char* kLocomotionState = "Base.Run";
 
     void EnableHitBox();
     void DisableHitBox();
