@@ -34,6 +34,9 @@ const std::vector<Outcome>& Expected() {
         {"Grip", "won", "lost: The hero was knocked out"},
         {"Leap", "won", "lost: The hero was knocked out"},
         {"Treadmill", "won", "lost: The hero was knocked out"},
+        {"Sentry", "won", "lost: The hero was knocked out"},
+        {"Rebound", "won", "lost: The hero was knocked out"},
+        {"Watchtower", "won", "lost: The hero was knocked out"},
     };
     return table;
 }
