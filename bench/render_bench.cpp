@@ -73,16 +73,18 @@ void AddParticles(int count) {
     ps->Emit(count);
 }
 
+// Draws one moment again and again: the game does not advance, so every frame shows the same
+// things (a level played on would be won, and the next one drawn, within the timing loop).
 void DrawFrames(benchmark::State& state, gl::OffscreenSession& session) {
+    gl::FrameStats stats;
     for (auto _ : state) {
-        session.renderer().RequestDraw();
-        session.runtime().Step();
+        stats = gl::RenderHost::Active()->RenderFrame(session.runtime(), {});
         glFinish();  // a software rasteriser works on flush: count the pixels, not just the calls
     }
-    const auto& stats = session.renderer().lastStats();
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["meshes"] = stats.meshes;
     state.counters["particles"] = stats.particles;
+    state.counters["shadow_casters"] = stats.shadowCasters;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -125,6 +127,11 @@ void RunLevel(benchmark::State& state, const std::string& level, int particles) 
     session->Advance(7.5);  // Play is pressed at 6.5 s
     if (particles > 0) AddParticles(particles);
     session->Capture();
+    // The row is named after its flame: a moment without one measures something else.
+    if (session->renderer().lastStats().particles <= particles) {
+        state.SkipWithError("no flame in the frame");
+        return;
+    }
     DrawFrames(state, *session);
 }
 
