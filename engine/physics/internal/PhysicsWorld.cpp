@@ -1,6 +1,7 @@
 #include "engine/physics/internal/PhysicsWorld.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/Check.h"
 #include "engine/core/GameObject.h"
@@ -1093,12 +1094,17 @@ void PhysicsWorld::SyncTransforms() {
             b->version = t->version();
         }
         // A collider moved relative to its body: solids rebuild the shape, triggers just follow.
-        const btTransform invFrame = TransformFrame(t).inverse();
+        // Most steps no collider moved, and the body's frame is not worked out.
+        std::optional<btTransform> invFrame;
+        auto inverseFrame = [&]() -> const btTransform& {
+            if (!invFrame) invFrame = TransformFrame(t).inverse();
+            return *invFrame;
+        };
         for (ColliderHandle* h : b->solids) {
             Transform* ct = h->tf;
             if (ct->version() == h->version) continue;
             h->version = ct->version();
-            if (ct->lossyScale() != h->shapeScale || !SamePose(invFrame * ToBt(ColliderWorldPose(*h->owner)), h->localPose)) Queue(h);
+            if (ct->lossyScale() != h->shapeScale || !SamePose(inverseFrame() * ToBt(ColliderWorldPose(*h->owner)), h->localPose)) Queue(h);
         }
         for (ColliderHandle* h : b->triggers) {
             Transform* ct = h->tf;
@@ -1108,7 +1114,7 @@ void PhysicsWorld::SyncTransforms() {
                 Queue(h);
                 continue;
             }
-            const btTransform local = invFrame * ToBt(ColliderWorldPose(*h->owner));
+            const btTransform local = inverseFrame() * ToBt(ColliderWorldPose(*h->owner));
             if (!SamePose(local, h->localPose) && Finite(FromBt(local.getOrigin()))) {
                 h->localPose = local;
                 moved = true;

@@ -144,5 +144,62 @@ TEST(PhysicsLooseTrigger, AShotMadeDynamicAndKinematicAgainIsStillFound) {
     EXPECT_EQ(log, expected);
 }
 
+// What a shot does to itself: jumps, flying in company, switching detection off, gaining and losing
+// a solid collider. `act` runs after two steps; the log is checked whole.
+struct OwnCase {
+    const char* name;
+    std::function<void(TestWorld&)> scene;  // besides the shot "Shot" at the origin
+    std::function<void(TestWorld&, Rigidbody*)> act;
+    Log expected;
+};
+
+TEST(PhysicsLooseTrigger, WhatAShotDoesToItselfIsHeardAsItHappens) {
+    auto wall = [](TestWorld& w) { Box(w, "Wall", {1, 0, 0}, {0.05f, 2, 2}, true); };
+    auto zone = [](TestWorld& w) { Box(w, "Wall", {0, 0, 0}, {2, 2, 2}, true); };
+    const std::vector<OwnCase> cases = {
+        // A jump is not a flight: what lies between the two places is never met (a portal's exit).
+        {"its body set past a wall", wall, [](TestWorld&, Rigidbody* rb) { rb->set_position({2, 0, 0}); }, {}},
+        {"its transform set past a wall", wall, [](TestWorld&, Rigidbody* rb) { rb->transform()->set_position({2, 0, 0}); }, {}},
+        {"flown through a wall", wall,
+         [](TestWorld&, Rigidbody* rb) { Drive(rb->gameObject(), [rb] { rb->MovePosition(rb->position() + Vector3(0.8f, 0, 0)); }); },
+         {"a: trigger enter Wall", "a: trigger exit Wall"}},
+        // Both shots find the pair in their own search: it is still one contact, heard once a side.
+        {"flying beside another shot", [](TestWorld& w) { Shot(w, "Other", {0.1f, 0, 0}); },
+         [](TestWorld&, Rigidbody* rb) {
+             auto* other = GameObject::Find("Other")->GetComponent<Rigidbody>();
+             Drive(rb->gameObject(), [rb, other] {
+                 rb->MovePosition(rb->position() + Vector3(0.8f, 0, 0));
+                 other->MovePosition(other->position() + Vector3(0.8f, 0, 0));
+             });
+         },
+         {"a: trigger enter Other"}},
+        {"detecting nothing inside a zone", zone, [](TestWorld&, Rigidbody* rb) { rb->set_detectCollisions(false); },
+         {"a: trigger enter Wall", "a: trigger exit Wall"}},
+        // Its trigger stays the same collider in the same place: the contact goes on. (The solid
+        // hangs outside the zone, so it makes no contact of its own.)
+        {"given a solid collider and losing it inside a zone", zone,
+         [](TestWorld& w, Rigidbody* rb) {
+             GameObject* hull = w.Create("Hull", rb->transform());
+             hull->transform()->set_localPosition({5, 0, 0});
+             hull->AddComponent<BoxCollider>()->set_size({0.1f, 0.1f, 0.1f});
+             Steps(w, 2);
+             Object::Destroy(hull);
+         },
+         {"a: trigger enter Wall"}},
+    };
+    for (const OwnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld w;
+        Log log;
+        Rigidbody* rb = nullptr;
+        Record(Shot(w, "Shot", {0, 0, 0}, &rb), log, "a");
+        c.scene(w);
+        Steps(w, 2);
+        c.act(w, rb);
+        Steps(w, 6);
+        EXPECT_EQ(log, c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace zorvan::test::physics
