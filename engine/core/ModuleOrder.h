@@ -5,7 +5,8 @@ namespace engine {
 // The frame, phase by phase, as Runtime::Step runs it. Hooks (RuntimeModule::On...) call every
 // module lowest order first; modules with the same order keep the order they were added in.
 //
-//   1. OnFrameBegin       (no engine module)
+//   1. OnFrameBegin       Nav (builds a navigation mesh marked for rebuilding) -> Stores (the
+//                         prefs store and analytics log what their database reported)
 //   2. Start              components that have not started
 //   3. each fixed step:   FixedUpdate, then OnFixedStep: Nav (agents walk and move their
 //                         bodies) -> SplineFollow (followers move their bodies) -> Puppet (muscles pull the bodies) -> Physics (simulate,
@@ -35,6 +36,7 @@ inline constexpr int Constraints = -500; // late frame: constrained objects move
 inline constexpr int InputScript = -60;  // input: scripted events become this frame's input...
 inline constexpr int InputState = -50;   // ...which the input state then applies
 inline constexpr int Ui = -40;           // input: pointer events on the UI, before Update
+inline constexpr int Stores = 0;         // frame begin: database notices become log lines
 inline constexpr int Physics = 0;        // fixed step: the simulation step and its contacts
 inline constexpr int Animation = 0;      // animate: poses, before the modules that adjust them
 inline constexpr int Effects = 0;        // late frame: particles, lines, trails and sound

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ModuleOrder.h"
 #include "engine/core/RuntimeModule.h"
 
 namespace engine {
@@ -36,6 +37,7 @@ public:
 
     bool initialized = false;  // set by the start-up component
 
+    int order() const override { return ModuleOrder::Stores; }
     void OnFrameBegin() override;
 
 private:

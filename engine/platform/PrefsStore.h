@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/ModuleOrder.h"
 #include "engine/core/RuntimeModule.h"
 
 namespace engine {
@@ -35,6 +36,7 @@ public:
 
     size_t saveCount() const { return saves_; }
 
+    int order() const override { return ModuleOrder::Stores; }
     void OnFrameBegin() override;
 
 private:
