@@ -61,6 +61,9 @@ struct FieldTraits<MinMaxGradient> {
         return StructFieldTraits<MinMaxGradient>::Write(v, w);
     }
     static void Copy(MinMaxGradient& d, const MinMaxGradient& s, const CloneContext&) { d = s; }
+    static nlohmann::json Schema() {
+        return {{"anyOf", nlohmann::json::array({SchemaOf<Color>(), StructFieldTraits<MinMaxGradient>::Schema()})}};
+    }
 };
 
 }  // namespace engine

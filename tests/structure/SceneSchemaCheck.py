@@ -23,6 +23,19 @@ def main():
     validator = jsonschema.Draft202012Validator(schema)
     failures = []
 
+    # A field type without a Schema() is described but accepts anything; every shipped one has one.
+    def unchecked(node, where):
+        if isinstance(node, dict):
+            if "description" in node and not set(node) - {"description"}:
+                failures.append(f"{where} accepts any value: give its FieldTraits a Schema()")
+            for key, child in node.items():
+                unchecked(child, f"{where}/{key}")
+        elif isinstance(node, list):
+            for i, child in enumerate(node):
+                unchecked(child, f"{where}/{i}")
+    for name, component in schema["$defs"]["components"].items():
+        unchecked(component.get("properties", {}), name)
+
     files = sorted(list((assets / "Scenes").rglob("*.json")) + list((assets / "Prefabs").rglob("*.json")))
     if len(files) < 20:
         failures.append(f"only {len(files)} scene and template files found under {assets}")
