@@ -149,7 +149,9 @@ TEST_F(RenderFeatureTest, SkinnedBodiesBlinkThroughTheirOwnMaterialInstances) {
         legs->SetActive(c.value < 1.0f);
         const gl::Picture p = Shot();
         EXPECT_NEAR(Dominant(p, At(Vector3(-2.5f, 0, -0.75f))).mean.r, c.heroRed, 0.04f) << "torso at " << c.value;
-        if (c.value < 1.0f) EXPECT_NEAR(Dominant(p, At(Vector3(0, 0, -0.75f))).mean.r, c.heroRed, 0.04f) << "leg at " << c.value;
+        if (c.value < 1.0f) {
+            EXPECT_NEAR(Dominant(p, At(Vector3(0, 0, -0.75f))).mean.r, c.heroRed, 0.04f) << "leg at " << c.value;
+        }
         EXPECT_NEAR(Dominant(p, At(Vector3(2.5f, 0, -0.75f))).mean.r, 1.0f, 0.04f) << "the bystander keeps the shared look";
     }
     EXPECT_FALSE(shared->HasFloat("_Transparency"));

@@ -28,7 +28,9 @@ TEST(ProgressBar, ThePercentageFillsItsImage) {
     for (const Case& c : cases) {
         bar->set_percentage(c.percentage);
         EXPECT_FLOAT_EQ(fill->fillAmount(), c.fill) << c.percentage;
-        if (!std::isnan(c.percentage)) EXPECT_FLOAT_EQ(bar->percentage(), c.percentage);
+        if (!std::isnan(c.percentage)) {
+            EXPECT_FLOAT_EQ(bar->percentage(), c.percentage);
+        }
     }
     bar->set_percentage(50);
     const engine::Rect shown = fill->VisibleRect(engine::ScreenRect(fill->rectTransform()));
