@@ -82,6 +82,17 @@ TEST(DeveloperMenu, TheCornerButtonOpensItAndItsCloseBoxClosesIt) {
 
     Press(*s, "Debug");
     EXPECT_TRUE(menu.open);
+    EXPECT_FALSE(menu.entries.count("Debug")) << "the open menu replaces its button";
+
+    // Its key toggles it too, on a frame that is not drawn as well.
+    auto& input = *s->runtime().module<InputState>();
+    for (bool openAfter : {false, true}) {
+        input.QueueKey(gl::DeveloperMenuState::kToggleKey, true);
+        s->AdvanceFrames(1);
+        input.QueueKey(gl::DeveloperMenuState::kToggleKey, false);
+        s->AdvanceFrames(1);
+        EXPECT_EQ(menu.open, openAfter);
+    }
 }
 
 TEST(DeveloperMenu, ItsSwitchesToggleWithThePointer) {
