@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/device/SdlInput.h"
+#include "tests/engine/device/SdlEvents.h"
 #include "tests/engine/ui/UiTestWorld.h"
 
 namespace zorvan::test::render {
@@ -13,37 +14,6 @@ using engine::gl::ViewMapping;
 
 // A 540x960 view inside a wider 740x960 window: 100-unit bars on each side.
 ViewMapping Wide() { return ViewMapping::For(Vector2(740, 960), Vector2(740, 960), 540.0f / 960.0f); }
-
-SDL_Event Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.x = x;
-        e.motion.y = y;
-    } else {
-        e.button.button = button;
-        e.button.x = x;
-        e.button.y = y;
-    }
-    return e;
-}
-
-SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
-    SDL_Event e{};
-    e.type = type;
-    e.tfinger.fingerId = id;
-    e.tfinger.x = x;
-    e.tfinger.y = y;
-    return e;
-}
-
-SDL_Event Key(Uint32 type, SDL_Keycode k, bool repeat = false) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.keysym.sym = k;
-    e.key.repeat = repeat ? 1 : 0;
-    return e;
-}
 
 TEST(SdlInputTest, MouseButtonsBecomePointerButtonsInScreenPixels) {
     TestWorld w;

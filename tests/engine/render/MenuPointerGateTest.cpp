@@ -3,35 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/internal/MenuPointerGate.h"
+#include "tests/engine/device/SdlEvents.h"
 
 namespace zorvan::test::render {
 namespace {
 
 using namespace engine;
 using namespace engine::gl;
-
-SDL_Event Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.x = x;
-        e.motion.y = y;
-    } else {
-        e.button.button = button;
-        e.button.x = x;
-        e.button.y = y;
-    }
-    return e;
-}
-
-SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
-    SDL_Event e{};
-    e.type = type;
-    e.tfinger.fingerId = id;
-    e.tfinger.x = x;
-    e.tfinger.y = y;
-    return e;
-}
 
 // A 100x200 window showing the game whole; the menu covers its top half (screen y 100..200).
 struct Fixture {
