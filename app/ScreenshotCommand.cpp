@@ -23,6 +23,7 @@ struct ShotArgs {
     uint64_t seed = 1;
     bool overlay = false;
     bool debugMenu = false;
+    bool debugButton = false;
     bool shapes = false;
     std::string out;
 };
@@ -44,6 +45,7 @@ CLI::App* AddScreenshotCommand(CLI::App& cli, const AddCommonOptions& addCommon)
     c->add_option("--seed", a.seed, "random seed")->capture_default_str();
     c->add_flag("--overlay", a.overlay, "include the debug overlay");
     c->add_flag("--debug-menu", a.debugMenu, "include the developer's debug menu, open");
+    c->add_flag("--debug-button", a.debugButton, "include the play window's corner button that opens the debug menu");
     c->add_flag("--shapes", a.shapes, "outline the physics shapes");
     c->add_option("--out", a.out, "the PNG file to write")->required();
     return c;
@@ -83,6 +85,7 @@ int ScreenshotCommand(const CommonOptions& common) {
         } else {
             session->renderer().overlayVisible = a.overlay;
             session->renderer().menu().open = a.debugMenu;
+            session->renderer().menu().cornerButton = a.debugButton;
             session->renderer().menu().showColliders = a.shapes;
             // The picture is the frame that ends at --at: the frames before it run undrawn.
             if (a.at > 0.0) session->Advance(a.at - rt.clock().frameTime);

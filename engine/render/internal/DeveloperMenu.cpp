@@ -125,7 +125,8 @@ void BuildDeveloperMenu(Runtime& rt, DeveloperMenuState& s, bool& overlay, Vecto
     const ImGuiWindowFlags fixed = ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse;
     if (!s.open) {
         if (!s.cornerButton) return;
-        ImGui::SetNextWindowPos(ImVec2(screen.x - pad, pad), ImGuiCond_Always, ImVec2(1.0f, 0.0f));
+        // Top-left: the levels keep their restart buttons top-right and their play button at the foot.
+        ImGui::SetNextWindowPos(ImVec2(pad, pad), ImGuiCond_Always);
         ImGui::SetNextWindowBgAlpha(0.5f);
         const ImGuiWindowFlags corner = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                                         ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove;

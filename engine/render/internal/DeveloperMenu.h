@@ -37,7 +37,7 @@ struct DeveloperMenuState {
     static constexpr KeyCode kToggleKey = KeyCode::F1;
 
     bool open = false;
-    bool cornerButton = false;  // a small button in the top-right corner opens it (the play window)
+    bool cornerButton = false;  // a small button in the top-left corner opens it (the play window)
     bool showColliders = false;
     bool showNavMesh = false;
     bool slowMotion = false;

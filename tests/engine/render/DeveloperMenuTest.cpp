@@ -64,7 +64,7 @@ TEST(DeveloperMenu, OpenItCoversTheGameAndListsEveryLevelOfEveryBuildList) {
     EXPECT_EQ(Dominant(open, below).dominant, Dominant(closed, below).dominant);
 }
 
-TEST(DeveloperMenu, TheCornerButtonOpensItAndItsCloseBoxClosesIt) {
+TEST(DeveloperMenu, TheCornerButtonAndTheKeyOpenIt) {
     std::string why;
     auto s = OpenSession(Fixture("render"), 540, 960, why);
     if (!s) GTEST_SKIP() << "no GL: " << why;
@@ -74,7 +74,7 @@ TEST(DeveloperMenu, TheCornerButtonOpensItAndItsCloseBoxClosesIt) {
     s->Capture();
     ASSERT_TRUE(menu.entries.count("Debug"));
     const Rect button = menu.entries.at("Debug");
-    EXPECT_GT(button.center().x, 540.0f * 0.75f) << "the button sits in the top-right corner";
+    EXPECT_LT(button.center().x, 540.0f * 0.25f) << "the button sits in the top-left corner";
     EXPECT_GT(button.center().y, 960.0f * 0.85f);
     ASSERT_EQ(menu.windows.size(), 1u);
     EXPECT_TRUE(menu.Covers(button.center()));
