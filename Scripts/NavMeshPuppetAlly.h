@@ -18,8 +18,8 @@ namespace zorvan {
 
 enum class SkinColor { white = 0, black = 1, yellow = 2 };
 
-// A follower of the runner hero on the navigation mesh: a ragdoll body walked by an agent. The
-// ball is thrown to it; its waving and trail following belong to the agents.
+// A follower of the runner hero on the navigation mesh: a ragdoll body walked by an agent. It
+// waves at a hero passing by, falls in behind it once it comes close and keeps to its trail.
 class NavMeshPuppetAlly : public engine::Behaviour {
 public:
     engine::Ref<engine::PuppetBehaviour> puppet;
@@ -32,6 +32,25 @@ public:
     engine::Vector3 lastPos;
     SkinColor skinColor = SkinColor::white;
 
+    static constexpr float kJoinDistance = 3.0f;
+    static constexpr float kGreetDistance = 15.0f;
+    static constexpr float kTurnPerStep = 4.0f;
+    static constexpr const char* kNoHero = "Player is not ready yet";
+
+    bool following() const { return activeFollow; }
+    engine::Vector3 trailOffset() const { return offset; }
+
+    void GotUp();
+    void Unpin();
+    void ShowIndicator();
+    void HideIndicator();
+    engine::Vector3 RandomPosition(engine::Vector3 origin, float radius) const;
+
+    void Awake() override;
+    void Start() override;
+    void FixedUpdate() override;
+    void OnCollisionEnter(const engine::Collision& collision) override;
+
     static void Register();
 
 protected:
@@ -41,6 +60,10 @@ protected:
     float updateTimer = 0.0f;
     float randomIdleAnimTriggerTime = 0.0f;
     float randomIndependentRunTime = 0.0f;
+
+private:
+    void Greet(engine::Transform* hero);
+    void HeadFor(engine::Vector3 point);
 };
 
 }  // namespace zorvan
