@@ -6,6 +6,7 @@
 
 #include "Scripts/AppShellTypes.h"
 #include "Scripts/CamSwitchTrigger.h"
+#include "Scripts/AgentChecks.h"
 #include "Scripts/AttackAgentBehavior.h"
 #include "Scripts/DangerIndicator.h"
 #include "Scripts/InteractInFOV.h"
@@ -187,6 +188,7 @@ void RegisterGameTypes() {
     engine::RegisterSceneValidator("ranged enemy", ValidateRangedEnemies);
     engine::RegisterSceneValidator("runner level", ValidateRunnerLevel);
     engine::RegisterSceneValidator("runner hazards", ValidateRunnerHazards);
+    engine::RegisterSceneValidator("agents", ValidateAgents);
 
     // The debug overlay shows the level's state without the engine knowing the game.
     engine::SetStatusProvider(GameStatusLine);
