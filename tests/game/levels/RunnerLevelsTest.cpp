@@ -37,6 +37,7 @@ const std::vector<Outcome>& Expected() {
         {"Sentry", "won", "lost: The hero was knocked out"},
         {"Rebound", "won", "lost: The hero was knocked out"},
         {"Watchtower", "won", "lost: The hero was knocked out"},
+        {"Crowd", "won", "lost: The hero fell off the track"},
     };
     return table;
 }
