@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/internal/CallbackGuard.h"
+#include "engine/core/Check.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -369,6 +370,10 @@ void ParticleSystem::Spawn(int count) {
 }
 
 void ParticleSystem::CheckTriggers() {
+    ENGINE_CHECK(trigger.colliders.size() <= ParticleTriggerModule::kMaxColliders,
+                 "ParticleSystem on '" + gameObject()->name + "' watches only the first " +
+                     std::to_string(ParticleTriggerModule::kMaxColliders) + " of its " + std::to_string(trigger.colliders.size()) +
+                     " trigger colliders");
     const size_t nColliders = std::min(trigger.colliders.size(), ParticleTriggerModule::kMaxColliders);
     std::vector<const Collider*> colliders(nColliders);
     for (size_t i = 0; i < nColliders; ++i) colliders[i] = trigger.colliders[i].get();

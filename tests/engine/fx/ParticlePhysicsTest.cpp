@@ -209,4 +209,32 @@ TEST(ParticleTriggerTest, GoneOrSwitchedOffCollidersHoldNothing) {
     EXPECT_EQ(mine->heard, (std::vector<std::string>{"1 trigger 1/1/0", "2 trigger 0/1/0"}));
 }
 
+// Colliders past the module's limit are not watched, and the log says so once.
+TEST(ParticleTriggerTest, CollidersPastTheLimitAreNamedInTheLogOnce) {
+    struct Case {
+        size_t colliders;
+        bool logged;
+    };
+    for (const Case& c : {Case{ParticleTriggerModule::kMaxColliders, false}, Case{ParticleTriggerModule::kMaxColliders + 1, true}}) {
+        TestWorld w;
+        ParticleSystem* ps = Emitter(w, 6);
+        ps->gameObject()->name = "Sparks";
+        ps->trigger.enabled = true;
+        for (size_t i = 0; i < c.colliders; ++i)
+            ps->trigger.colliders.push_back(Ref<Collider>(Box(w, "Far", Vector3(100.0f + 3.0f * i, 0, 0), Vector3::one, true)));
+        BoxCollider* last = Box(w, "Zone", Vector3(0, 0, 2.5f), Vector3(4, 4, 0.9f), true);
+        ps->trigger.colliders.back() = Ref<Collider>(last);
+        auto* mine = ps->gameObject()->AddComponent<ParticleListener>();
+        ps->Emit(1);
+        w.Frames(25);
+        size_t lines = 0;
+        for (const auto& e : w.log.entries) lines += e.message.find("watches only the first") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(lines, c.logged ? 1u : 0u) << c.colliders << " colliders";
+        if (c.logged) {
+            EXPECT_TRUE(w.log.Contains("ParticleSystem on 'Sparks' watches only the first 32 of its 33 trigger colliders"));
+        }
+        EXPECT_EQ(mine->heard.empty(), c.logged) << "the last collider is watched only within the limit (" << c.colliders << ")";
+    }
+}
+
 }  // namespace
