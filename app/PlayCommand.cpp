@@ -5,7 +5,11 @@
 #include "app/Commands.h"
 
 #ifdef ZORVAN_HAS_RENDER
+#include <optional>
+
 #include "Scripts/GameTypes.h"
+#include "app/ScratchData.h"
+#include "app/StartScene.h"
 #include "engine/render/PlayWindow.h"
 #endif
 
@@ -31,7 +35,9 @@ CLI::App* AddPlayCommand(CLI::App& cli, const AddCommonOptions& addCommon) {
     PlayArgs& a = Args();
     CLI::App* c = cli.add_subcommand("play", "open the game window: the saved level through the loading scene");
     addCommon(c);
-    c->add_option("--scene", a.scene, "start in this scene instead (a build-list name or Scenes/NAME.json)");
+    c->add_option("--scene", a.scene,
+                  "start in this scene instead (a build-list name or Scenes/NAME.json); a level opens through the loading "
+                  "scene, with progress kept apart unless --data is given");
     c->add_option("--width", a.width, "window width")->capture_default_str()->check(CLI::PositiveNumber);
     c->add_option("--height", a.height, "window height")->capture_default_str()->check(CLI::PositiveNumber);
     c->add_option("--seed", a.seed, "random seed")->capture_default_str();
@@ -50,8 +56,16 @@ int PlayCommand(const CommonOptions& common) {
     engine::gl::PlayOptions o;
     o.assetsDir = common.assetsDir;
     o.dataDir = common.dataDir;
+    std::optional<ScratchData> scratch;
+    if (o.dataDir.empty() && !a.scene.empty()) {
+        scratch.emplace("play");  // trying a level must never move the player's real progress
+        o.dataDir = scratch->path;
+    }
     o.buildList = BuildListFile(common.build);
     o.scene = a.scene;
+    o.openScene = [&a, runner = IsRunnerBuild(common.build)](engine::Runtime& rt, engine::ContentErrors& errors, std::string& message) {
+        return OpenStartScene(rt, a.scene, runner, errors, message);
+    };
     o.width = a.width;
     o.height = a.height;
     o.seed = a.seed;

@@ -6,6 +6,7 @@
 
 #ifdef ZORVAN_HAS_RENDER
 #include "Scripts/GameTypes.h"
+#include "app/StartScene.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/OffscreenSession.h"
@@ -37,9 +38,10 @@ CLI::App* AddScreenshotCommand(CLI::App& cli, const AddCommonOptions& addCommon)
     ShotArgs& a = Args();
     CLI::App* c = cli.add_subcommand("screenshot", "render one frame of a scene offscreen into a portrait PNG");
     addCommon(c);
-    c->add_option("--scene", a.scene, "scene name (a build-list name or Scenes/NAME.json)")->required();
+    c->add_option("--scene", a.scene, "scene name (a build-list name or Scenes/NAME.json); a level opens through the loading scene")
+        ->required();
     c->add_option("--input", a.input, "scripted input file to replay first");
-    c->add_option("--at", a.at, "game seconds to run before the picture (default: one frame)")->check(CLI::NonNegativeNumber);
+    c->add_option("--at", a.at, "game seconds to run before the picture, from the scene's opening (default: one frame)")->check(CLI::NonNegativeNumber);
     c->add_option("--width", a.width, "picture width")->capture_default_str()->check(CLI::PositiveNumber);
     c->add_option("--height", a.height, "picture height")->capture_default_str()->check(CLI::PositiveNumber);
     c->add_option("--seed", a.seed, "random seed")->capture_default_str();
@@ -80,7 +82,11 @@ int ScreenshotCommand(const CommonOptions& common) {
         ConsoleLogSink console(stdout);
         Runtime& rt = session->runtime();
         rt.log().AddSink(&console);
-        if (!session->LoadScene(a.scene, error) || (!a.input.empty() && !session->PlayInput(a.input, error))) {
+        // A level opens through the loading scene; the input and --at count from its opening.
+        ContentErrors errors;
+        int level = -1;
+        if (!OpenStartScene(rt, a.scene, IsRunnerBuild(common.build), errors, error, &level) ||
+            (level > 0 && !StepUntilALevelOpens(rt, a.scene, error)) || (!a.input.empty() && !session->PlayInput(a.input, error))) {
             std::fprintf(stderr, "zorvan: %s\n", error.c_str());
         } else {
             session->renderer().overlayVisible = a.overlay;

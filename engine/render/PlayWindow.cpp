@@ -12,6 +12,7 @@
 #include "engine/render/internal/RenderHost.h"
 #include "engine/render/internal/LevelStart.h"
 #include "engine/render/internal/MenuPointerGate.h"
+#include "engine/render/internal/SceneStart.h"
 #include "engine/device/SdlInput.h"
 
 namespace engine::gl {
@@ -51,7 +52,10 @@ int RunPlayWindow(const PlayOptions& o) {
     auto menu = std::make_shared<DeveloperMenuState>();
     menu->cornerButton = true;
     ConsoleLogSink console(stdout);
-    auto rt = StartLevel(ho, *host, menu, o.scene, error, &console);
+    const SceneOpener open = o.openScene ? SceneOpener(o.openScene) : [&o](Runtime& r, ContentErrors& errors, std::string& why) {
+        return LoadStartScene(r, o.scene, errors, why);
+    };
+    auto rt = StartLevel(ho, *host, menu, open, error, &console);
     if (!rt) {
         std::fprintf(stderr, "zorvan: %s\n", error.c_str());
         return 2;

@@ -1,7 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+
+#include "engine/scene/ContentError.h"
+
+namespace engine {
+class Runtime;
+}
 
 namespace engine::gl {
 
@@ -10,6 +17,9 @@ struct PlayOptions {
     std::string dataDir;   // empty: the user's data directory
     std::string buildList;  // empty: "build.json"
     std::string scene;     // empty: the build list from index 0 (the loading scene)
+    // How `scene` opens at the start, when the game has its own way (a level through its loading
+    // scene); empty: the build list's entry, or Scenes/<scene>.json, loads at once.
+    std::function<bool(Runtime&, ContentErrors&, std::string& message)> openScene;
     int width = 540;       // the window's starting size; its shape is kept when resized
     int height = 960;
     uint64_t seed = 1;

@@ -156,7 +156,12 @@ bool SceneLoader::LoadNow(int buildIndex, ContentErrors* errors) {
     return LoadNowByPath(buildList_[static_cast<size_t>(buildIndex)], errors);
 }
 
-bool SceneLoader::LoadForStart(const std::string& name, ContentErrors& errors, std::string& message) {
+bool SceneLoader::LoadForStart(const std::string& given, ContentErrors& errors, std::string& message) {
+    // "Scenes/X.json" is X: a path names a scene outside the build list as well as one in it.
+    constexpr std::string_view folder = "Scenes/", ext = ".json";
+    const std::string name = given.size() > folder.size() + ext.size() && given.starts_with(folder) && given.ends_with(ext)
+                                 ? given.substr(folder.size(), given.size() - folder.size() - ext.size())
+                                 : given;
     if (buildList_.empty() && name.empty()) {
         message = "the build list in " + assets_.root() + "/build.json is empty";
         return false;

@@ -57,7 +57,8 @@ public:
     bool LoadNowByPath(const std::string& path, ContentErrors* errors = nullptr);
     // What a command line names: empty loads build index 0; a level of the build list is opened
     // after the loading scene (index 0) has woken, so what it keeps across loads is there; a
-    // scene outside the build list is Scenes/<name>.json. False with a message when it cannot.
+    // scene outside the build list is Scenes/<name>.json (named either way). False with a message
+    // when it cannot.
     bool LoadForStart(const std::string& name, ContentErrors& errors, std::string& message);
 
     Event<Scene, Scene> activeSceneChanged;

@@ -8,19 +8,8 @@
 
 namespace engine::gl {
 
-namespace {
-// The name a start takes: a build list's path is found by either form, a scene outside the
-// lists only by its name under Scenes/ without the extension.
-std::string StartNameOf(const std::string& path) {
-    constexpr std::string_view folder = "Scenes/", ext = ".json";
-    if (path.size() > folder.size() + ext.size() && path.starts_with(folder) && path.ends_with(ext))
-        return path.substr(folder.size(), path.size() - folder.size() - ext.size());
-    return path;
-}
-}  // namespace
-
 std::unique_ptr<Runtime> StartLevel(const HostOptions& options, RenderHost& host, const std::shared_ptr<DeveloperMenuState>& menu,
-                                    const std::string& scene, std::string& message, LogSink* console) {
+                                    const SceneOpener& open, std::string& message, LogSink* console) {
     ContentErrors errors;
     auto rt = CreateRuntime(options, errors);
     if (!rt) {
@@ -33,7 +22,7 @@ std::unique_ptr<Runtime> StartLevel(const HostOptions& options, RenderHost& host
         menu->buildList = options.buildList.empty() ? "build.json" : options.buildList;
     }
     if (console) rt->log().AddSink(console);
-    if (!LoadStartScene(*rt, StartNameOf(scene), errors, message)) {
+    if (!open(*rt, errors, message)) {
         if (console) rt->log().RemoveSink(console);
         return nullptr;
     }
@@ -50,12 +39,16 @@ bool FollowLevelRequest(std::unique_ptr<Runtime>& rt, HostOptions options, Rende
         if (const SceneLoader* loader = rt->module<SceneLoader>()) before.scene = loader->ActiveScene().path;
     rt.reset();
 
+    // The menu's jumps and restarts open their level at once, without the loading scene's intro.
+    const auto at = [](const std::string& scene) {
+        return [scene](Runtime& r, ContentErrors& errors, std::string& why) { return LoadStartScene(r, scene, errors, why); };
+    };
     options.buildList = wanted.buildList;
-    rt = StartLevel(options, host, menu, wanted.scene, message, console);
+    rt = StartLevel(options, host, menu, at(wanted.scene), message, console);
     if (rt) return true;
     const std::string why = message;
     options.buildList = before.buildList;
-    rt = StartLevel(options, host, menu, before.scene, message, console);
+    rt = StartLevel(options, host, menu, at(before.scene), message, console);
     message = "cannot open " + wanted.scene + ": " + why;
     return rt != nullptr;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,12 +15,14 @@ namespace engine::gl {
 
 class RenderHost;
 
+// Opens the first scene of a new runtime; false with a message (and the content errors).
+using SceneOpener = std::function<bool(Runtime&, ContentErrors&, std::string& message)>;
+
 // A runtime on `options` with the renderer installed, drawing `menu` (the one state every runtime
-// of a window shares) and `scene` (a name, or a path under Scenes/) opened as LoadStartScene opens it, `console` (when given)
-// listening from before the scene loads. Null with a message when the
-// build list or the scene cannot be loaded.
+// of a window shares), its scene opened by `open`, `console` (when given) listening from before
+// the scene loads. Null with a message when the build list or the scene cannot be loaded.
 std::unique_ptr<Runtime> StartLevel(const HostOptions& options, RenderHost& host, const std::shared_ptr<DeveloperMenuState>& menu,
-                                    const std::string& scene, std::string& message, LogSink* console = nullptr);
+                                    const SceneOpener& open, std::string& message, LogSink* console = nullptr);
 
 // Carries out the menu's pending level request, if any: `rt` is torn down first (only one runtime
 // is current at a time) and replaced by the requested level's. When that cannot start, the level

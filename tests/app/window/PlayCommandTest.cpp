@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -44,6 +45,24 @@ TEST(PlayCommandTest, ABadSceneIsReportedNotOpened) {
     const int status = std::system(cmd.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_NE(Slurp(tmp.File("err.txt")).find("no scene named 'Nowhere'"), std::string::npos) << Slurp(tmp.File("err.txt"));
+}
+
+// A level named on the command line opens through the loading scene, as a start does, and
+// without --data the player's own progress is left alone.
+TEST(PlayCommandTest, ANamedLevelOpensThroughTheLoadingSceneAndLeavesTheStoreAlone) {
+    EnsureDisplay();
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display for a window";
+    TempDir tmp;
+    const std::string cmd = "ZORVAN_DATA_DIR='" + tmp.File("player") + "' SDL_AUDIODRIVER=dummy '" + std::string(ZORVAN_BINARY) +
+                            "' play --scene Gate --mute --width 270 --height 480 --close-after 1 >'" + tmp.File("out.txt") +
+                            "' 2>'" + tmp.File("err.txt") + "'";
+    const int status = std::system(cmd.c_str());
+    const std::string out = Slurp(tmp.File("out.txt")), err = Slurp(tmp.File("err.txt"));
+    ASSERT_TRUE(WIFEXITED(status)) << err;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out << err;
+    EXPECT_NE(out.find("Loading Gate; "), std::string::npos) << out;
+    EXPECT_EQ(out.find("Loading Tutorial"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(tmp.File("player"))) << "the player's store was written";
 }
 
 }  // namespace

@@ -101,5 +101,37 @@ TEST(ScreenshotCommandTest, RefusesWhatItCannotDo) {
     EXPECT_FALSE(std::ifstream(tmp.File("x.png")).good()) << "a refused run wrote a picture";
 }
 
+// A level of the build list opens as a start opens it: the loading scene names it and opens it
+// after its intro, and --at counts from its opening. The loading scene itself opens at once.
+TEST(ScreenshotCommandTest, ALevelOpensThroughTheLoadingSceneAndTheTimeCountsFromThere) {
+    TempDir tmp;
+    struct Case {
+        const char* scene;
+        double at;
+        const char* loadingLine;
+        double openedAfter, openedBefore;  // game seconds
+    };
+    const std::vector<Case> cases = {
+        {"Gate", 0.5, "Loading Gate; ", 4.0, 5.0},
+        {"Gate", 1.5, "Loading Gate; ", 4.0, 5.0},
+        {"Loading", 0.5, "Loading Tutorial; ", 0.0, 0.05},
+    };
+    std::vector<double> openings;
+    for (const Case& c : cases) {
+        const CliResult r = Zorvan("screenshot --scene " + std::string(c.scene) + " --width 270 --height 480 --at " +
+                                       std::to_string(c.at) + " --out '" + tmp.File("level.png") + "'",
+                                   tmp);
+        ASSERT_EQ(r.code, 0) << c.scene << ": " << r.out << r.err;
+        EXPECT_NE(r.out.find(c.loadingLine), std::string::npos) << c.scene << ":\n" << r.out;
+        const size_t at = r.out.find("the frame at ");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const double opened = std::stod(r.out.substr(at + 13)) - c.at;
+        EXPECT_GE(opened, c.openedAfter) << c.scene << " at " << c.at;
+        EXPECT_LE(opened, c.openedBefore) << c.scene << " at " << c.at;
+        openings.push_back(opened);
+    }
+    EXPECT_NEAR(openings[0], openings[1], 1e-3) << "--at counts from the level's opening";
+}
+
 }  // namespace
 }  // namespace zorvan::test::render
