@@ -1,8 +1,8 @@
 #include <cstdio>
-#include <filesystem>
 
 #include "Scripts/GameTypes.h"
 #include "app/Commands.h"
+#include "app/ScratchData.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/core/GameObject.h"
 #include "engine/host/Host.h"
@@ -12,14 +12,14 @@
 namespace zorvan::app {
 
 using namespace engine;
-namespace fs = std::filesystem;
 
 int CheckCommand(const CommonOptions& o) {
     RegisterGameTypes();
     HostOptions ho;
     ho.assetsDir = o.assetsDir;
     ho.buildList = BuildListFile(o.build);
-    ho.dataDir = (fs::temp_directory_path() / "zorvan-check").string();  // checking never touches real progress
+    ScratchData scratch("check");  // checking never touches real progress; checks may run side by side
+    ho.dataDir = scratch.path;
     ContentErrors errors;
     auto rt = CreateRuntime(ho, errors);
     size_t files = 2;
