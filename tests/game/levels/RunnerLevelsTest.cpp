@@ -114,6 +114,20 @@ TEST(RunnerLevels, APlaythroughIsTheSameRunTwice) {
     EXPECT_EQ(first.output, second.output);
 }
 
+// The agent levels with the paths of their guards, shooter, followers and the shots traced.
+TEST(RunnerLevels, TheAgentLevelsPlayTheSameRunTwice) {
+    const std::vector<std::string> args = {"run",     "--playthrough", "--build", "runner", "--inputs", "solution", "--from", "Sentry", "--trace",
+                                           "Hero,GuardAhead,GuardBehind,Shooter,Shot,Guard0,Guard1,Bullet,Follower0,Follower2,Bystander0",
+                                           "--trace-interval", "0.25"};
+    zorvan::test::TempDir a, b;
+    ProcessRun first = Zorvan(kAssets, a.path(), args);
+    ProcessRun second = Zorvan(kAssets, b.path(), args);
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("trace Follower0 pos"), std::string::npos);
+    EXPECT_NE(first.output.find("level 12 Crowd: won"), std::string::npos) << first.output;
+    EXPECT_EQ(first.output, second.output);
+}
+
 TEST(RunnerLevels, FromStartsAtALevelAsIfItWereSaved) {
     zorvan::test::TempDir data;
     ProcessRun r = Zorvan(kAssets, data.path(), {"run", "--playthrough", "--build", "runner", "--inputs", "solution", "--from", "Rail", "--levels", "1", "--quiet"});
