@@ -82,10 +82,15 @@ FrameStats RenderHost::RenderFrame(Runtime& rt, const std::vector<std::string>& 
     glViewport(0, 0, w, h);
     stats.drawCalls += ui_.DrawOverlay(CollectUiGraphics(), screen, scene_.textures(), root);
     if (!panel.empty()) stats.drawCalls += ui_.DrawPanel(panel, screen);
-    if (menu && overlay) {
+    if (menu && overlay && (menu->open || menu->cornerButton)) {
         bool over = false;
         stats.drawCalls += ui_.DrawToolWindows([&] { BuildDeveloperMenu(rt, *menu, *overlay, screen, root); }, screen, &over);
         menu->wantsPointer = over;
+    } else if (menu) {
+        // Nothing of the menu on screen: nothing of it may take the pointer.
+        menu->entries.clear();
+        menu->windows.clear();
+        menu->wantsPointer = false;
     }
     ui_.EndFrame();
     target_.Resolve();

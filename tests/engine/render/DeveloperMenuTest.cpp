@@ -93,6 +93,11 @@ TEST(DeveloperMenu, TheCornerButtonAndTheKeyOpenIt) {
         s->AdvanceFrames(1);
         EXPECT_EQ(menu.open, openAfter);
     }
+    menu.cornerButton = false;
+    menu.open = false;
+    s->Capture();
+    EXPECT_TRUE(menu.windows.empty()) << "a menu no longer drawn covers nothing";
+    EXPECT_FALSE(menu.Covers(button.center()));
 }
 
 TEST(DeveloperMenu, ItsSwitchesToggleWithThePointer) {
