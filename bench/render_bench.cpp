@@ -7,6 +7,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 
 #include "Scripts/GameTypes.h"
@@ -73,14 +75,23 @@ void AddParticles(int count) {
     ps->Emit(count);
 }
 
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 // Draws one moment again and again: the game does not advance, so every frame shows the same
 // things (a level played on would be won, and the next one drawn, within the timing loop).
 void DrawFrames(benchmark::State& state, gl::OffscreenSession& session) {
     gl::FrameStats stats;
+    const double cpuBefore = ProcessCpuMs();
     for (auto _ : state) {
         stats = gl::RenderHost::Active()->RenderFrame(session.runtime(), {});
         glFinish();  // a software rasteriser works on flush: count the pixels, not just the calls
     }
+    // The rasteriser's threads as well as ours: what a frame costs whatever else the machine runs.
+    state.counters["process_cpu_ms"] = (ProcessCpuMs() - cpuBefore) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["meshes"] = stats.meshes;
     state.counters["particles"] = stats.particles;

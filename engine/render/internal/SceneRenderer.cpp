@@ -279,10 +279,12 @@ void SceneRenderer::Render(int width, int height, const std::string& assetsRoot,
 void SceneRenderer::RenderShadowMap(Scene& s, const Camera* reference, FrameStats& stats) {
     const Vector3 eye = reference->transform()->position();
     const float reach = shadowDistance * shadowDistance;
+    // The map spans what casts a shadow; it reaches deep enough along the light for whatever
+    // receives one, so a large backdrop that only receives costs no resolution.
     bool any = false;
     Bounds fit;
     for (const MeshDraw& d : s.meshes) {
-        if (d.bounds.SqrDistance(eye) > reach || d.look.alpha < 0.5f) continue;
+        if (!d.castShadows || d.bounds.SqrDistance(eye) > reach || d.look.alpha < 0.5f) continue;
         if (!any) fit = d.bounds;
         else fit.Encapsulate(d.bounds);
         any = true;
@@ -290,12 +292,22 @@ void SceneRenderer::RenderShadowMap(Scene& s, const Camera* reference, FrameStat
     if (!any) return;
     const Matrix4x4 view = LookAlong(fit.center, s.sunDir);
     Vector3 lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
-    for (int i = 0; i < 8; ++i) {
-        const Vector3 corner(i & 1 ? fit.max().x : fit.min().x, i & 2 ? fit.max().y : fit.min().y, i & 4 ? fit.max().z : fit.min().z);
-        const Vector3 p = view.MultiplyPoint3x4(corner);
-        lo = Vector3::Min(lo, p);
-        hi = Vector3::Max(hi, p);
-    }
+    auto corners = [&](const Bounds& b, bool spanXY) {
+        for (int i = 0; i < 8; ++i) {
+            const Vector3 corner(i & 1 ? b.max().x : b.min().x, i & 2 ? b.max().y : b.min().y, i & 4 ? b.max().z : b.min().z);
+            const Vector3 p = view.MultiplyPoint3x4(corner);
+            if (spanXY) {
+                lo = Vector3::Min(lo, p);
+                hi = Vector3::Max(hi, p);
+            } else {
+                lo.z = std::min(lo.z, p.z);
+                hi.z = std::max(hi.z, p.z);
+            }
+        }
+    };
+    corners(fit, true);
+    for (const MeshDraw& d : s.meshes)
+        if (d.receiveShadows && d.look.lit && d.bounds.SqrDistance(eye) <= reach) corners(d.bounds, false);
     const float margin = 1.0f;
     const Matrix4x4 proj =
         Matrix4x4::Ortho(lo.x - margin, hi.x + margin, lo.y - margin, hi.y + margin, -hi.z - margin, -lo.z + margin);

@@ -7,7 +7,7 @@
 namespace engine::gl {
 
 const std::vector<std::string>& ProceduralTextureNames() {
-    static const std::vector<std::string> names = {"White", "Checker", "Noise", "Gradient", "Stripes", "Grid", "Circle", "Soft"};
+    static const std::vector<std::string> names = {"White", "Checker", "Noise", "Gradient", "Stripes", "Grid", "Circle", "Soft", "Bricks", "Windows"};
     return names;
 }
 
@@ -55,6 +55,20 @@ std::optional<Picture> ProceduralTexture(std::string_view name, int n) {
             } else if (name == "Grid") {
                 const float gx = std::fmod(u * 8.0f, 1.0f), gy = std::fmod(v * 8.0f, 1.0f);
                 lum = (gx < 0.06f || gy < 0.06f) ? 0.6f : 1.0f;
+            } else if (name == "Bricks") {
+                // Eight courses of two bricks, every other course half a brick along; each brick its own
+                // shade. A face twice as tall as it is wide shows bricks twice as long as they are high.
+                const int row = static_cast<int>(v * 8.0f);
+                const float along = u * 2.0f + (row % 2 ? 0.5f : 0.0f);
+                const float bx = std::fmod(along, 1.0f), by = std::fmod(v * 8.0f, 1.0f);
+                const bool mortar = bx < 0.03f || by < 0.1f;
+                lum = mortar ? 0.55f : 0.82f + 0.18f * Hash(static_cast<int>(along) % 2, row);
+            } else if (name == "Windows") {
+                // A facade of four columns by eight floors of windows, a few of them lit.
+                const int col = static_cast<int>(u * 4.0f), row = static_cast<int>(v * 8.0f);
+                const float wx = std::fmod(u * 4.0f, 1.0f), wy = std::fmod(v * 8.0f, 1.0f);
+                const bool pane = wx > 0.22f && wx < 0.78f && wy > 0.25f && wy < 0.8f;
+                lum = !pane ? 0.9f : Hash(col, row) > 0.8f ? 1.0f : 0.62f;
             } else if (name == "Circle" || name == "Soft") {
                 const float d = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f)) * 2.0f;
                 alpha = name == "Circle" ? std::clamp((1.0f - d) * 6.0f, 0.0f, 1.0f) : std::pow(std::clamp(1.0f - d, 0.0f, 1.0f), 1.6f);

@@ -15,7 +15,8 @@ namespace engine::gl {
 
 // The textures a material or sprite can name. Built-in procedural ones: "White", "Checker",
 // "Noise", "Gradient" (dark at the bottom, light at the top), "Stripes", "Grid", "Circle" (a disc
-// with a soft rim, the default particle) and "Soft" (a radial glow). Any other name is looked up
+// with a soft rim, the default particle), "Soft" (a radial glow), "Bricks" (eight courses of two)
+// and "Windows" (a facade of four columns by eight floors of windows). Any other name is looked up
 // as Textures/<name>.png in the assets folder.
 const std::vector<std::string>& ProceduralTextureNames();
 // The pixels of a procedural texture, square, rows bottom-up; nothing for another name.
