@@ -305,3 +305,42 @@ TEST_F(SceneManagerTest, BuildListQueries) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a command line's scene name opens: build-list entries by name or path (a level after the
+// first entry), other scenes under Scenes/ by name or path, and nothing else.
+TEST(SceneStartTest, AStartOpensTheSceneACommandLineNames) {
+    zorvan::test::RegisterCoreTestTypes();
+    zorvan::test::TempDir assets;
+    assets.Write("build.json", R"({"scenes": ["Scenes/First.json", "Scenes/Second.json", "Scenes/Third.json"]})");
+    for (const char* name : {"First", "Second", "Third", "Outside"}) assets.Write(std::string("Scenes/") + name + ".json", SceneOf(name));
+    struct Case {
+        std::string name;
+        bool opens;
+        std::string active;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"", true, "First", ""},
+        {"Second", true, "Second", ""},
+        {"Scenes/Third.json", true, "Third", ""},
+        {"Outside", true, "Outside", ""},
+        {"Scenes/Outside.json", true, "Outside", ""},
+        {"Nowhere", false, "", "no scene named 'Nowhere'"},
+        {"Scenes/Nowhere.json", false, "", "no scene named 'Nowhere'"},
+    };
+    for (const Case& c : cases) {
+        zorvan::test::TestWorld world(assets.path());
+        ContentErrors errors;
+        std::string message;
+        EXPECT_EQ(world.rt().module<SceneLoader>()->LoadForStart(c.name, errors, message), c.opens) << "'" << c.name << "'";
+        if (c.opens) {
+            EXPECT_EQ(SceneManager::GetActiveScene().name, c.active) << "'" << c.name << "'";
+        } else {
+            EXPECT_NE(message.find(c.message), std::string::npos) << "'" << c.name << "': " << message;
+        }
+    }
+}
+
+}  // namespace
