@@ -66,7 +66,12 @@ Vector3 Random::onUnitSphere() {
     return Vector3(r * std::cos(a), r * std::sin(a), z);
 }
 
-Vector3 Random::insideUnitSphere() { return onUnitSphere() * std::cbrt(G().Value()); }
+// Each draw in a statement of its own: the order of operands and arguments is the compiler's
+// choice, and g++ and clang choose differently.
+Vector3 Random::insideUnitSphere() {
+    const Vector3 direction = onUnitSphere();
+    return direction * std::cbrt(G().Value());
+}
 
 Vector2 Random::insideUnitCircle() {
     float a = G().Range(0.0f, 2.0f * Mathf::PI);
@@ -75,7 +80,10 @@ Vector2 Random::insideUnitCircle() {
 }
 
 Quaternion Random::rotation() {
-    return Quaternion::Euler(G().Range(0.0f, 360.0f), G().Range(0.0f, 360.0f), G().Range(0.0f, 360.0f));
+    const float x = G().Range(0.0f, 360.0f);
+    const float y = G().Range(0.0f, 360.0f);
+    const float z = G().Range(0.0f, 360.0f);
+    return Quaternion::Euler(x, y, z);
 }
 
 }  // namespace engine

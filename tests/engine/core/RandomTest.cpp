@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -109,6 +110,25 @@ TEST(RandomTest, UnitShapesStayInsideTheirShapes) {
         const Quaternion q = Random::rotation();
         ASSERT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-4f);
     }
+}
+
+// The shapes draw in the order they are written, so every compiler gives the same points.
+TEST(RandomTest, ShapesDrawTheirNumbersInTheOrderWritten) {
+    zorvan::test::TestWorld w;
+    Random::InitState(7);
+    const Vector3 direction = Random::onUnitSphere();
+    const float radius = std::cbrt(Random::value());
+    const float x = Random::Range(0.0f, 360.0f);
+    const float y = Random::Range(0.0f, 360.0f);
+    const float z = Random::Range(0.0f, 360.0f);
+    Random::InitState(7);
+    EXPECT_EQ(Random::insideUnitSphere(), direction * radius);
+    const Quaternion q = Random::rotation();
+    const Quaternion expected = Quaternion::Euler(x, y, z);
+    EXPECT_EQ(q.x, expected.x);
+    EXPECT_EQ(q.y, expected.y);
+    EXPECT_EQ(q.z, expected.z);
+    EXPECT_EQ(q.w, expected.w);
 }
 
 }  // namespace
