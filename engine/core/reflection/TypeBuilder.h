@@ -4,6 +4,7 @@
 #include <string>
 #include <type_traits>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/SceneEvent.h"
 #include "engine/core/reflection/FieldTraits.h"
 #include "engine/core/reflection/TypeRegistry.h"
@@ -57,7 +58,13 @@ std::decay_t<A> ArgFrom(const OpArg& arg) {
     using D = std::decay_t<A>;
     if constexpr (std::is_pointer_v<D>) {
         auto* o = std::get_if<Object*>(&arg);
-        return o ? dynamic_cast<D>(*o) : nullptr;
+        if (!o || !*o) return nullptr;
+        if (D direct = dynamic_cast<D>(*o)) return direct;
+        // Scene files name objects; an operation that takes a component gets that object's one.
+        using C = std::remove_cv_t<std::remove_pointer_t<D>>;
+        if constexpr (std::is_base_of_v<Component, C>)
+            if (auto* go = dynamic_cast<GameObject*>(*o)) return go->GetComponent<C>();
+        return nullptr;
     } else {
         auto* v = std::get_if<D>(&arg);
         return v ? *v : D{};

@@ -113,6 +113,39 @@ TEST_F(SceneReaderTest, ReadsEveryFieldKind) {
     EXPECT_FALSE(kid->activeSelf());
 }
 
+// Scene files name objects; an operation that takes a component gets the named object's one.
+TEST_F(SceneReaderTest, AnEventArgumentNamingAnObjectGivesItsComponent) {
+    struct Case {
+        const char* name;
+        const char* arg;
+        const char* expected;  // name of the object whose component arrives, or "" for none
+    };
+    const std::vector<Case> cases = {
+        {"an object with the component", R"({"ref": "b"})", "B"},
+        {"the component itself", R"({"ref": "fb"})", "B"},
+        {"an object without it", R"({"path": "/B/Kid"})", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.reset();  // one runtime at a time
+        w = std::make_unique<zorvan::test::TestWorld>(assets.path());
+        assets.Write("Scenes/Arg.json", std::string(R"({"objects": [
+    {"name": "A", "components": [{"type": "SceneTestFields",
+       "onPoke": [{"target": {"path": "/A"}, "op": "TakePeer", "arg": )") + c.arg + R"(}]}]},
+    {"id": "b", "name": "B", "components": [{"type": "SceneTestFields", "id": "fb"}],
+     "children": [{"name": "Kid"}]}
+  ]})");
+        ContentErrors errors;
+        ASSERT_TRUE(Load("Scenes/Arg.json", errors)) << FormatErrors(errors);
+        auto* f = Root("A")->GetComponent<AllFields>();
+        f->Poke();
+        if (*c.expected)
+            EXPECT_EQ(f->peer.get(), Root(c.expected)->GetComponent<AllFields>());
+        else
+            EXPECT_FALSE(f->peer);
+    }
+}
+
 TEST_F(SceneReaderTest, AcceptsTheOtherSpellingsOfValues) {
     struct Case {
         const char* field;

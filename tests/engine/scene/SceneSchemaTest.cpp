@@ -61,7 +61,7 @@ TEST(SceneSchemaTest, TheReferenceListsFieldsAndOperations) {
     EXPECT_NE(section.find("Derives from Behaviour, Component."), std::string::npos) << section;
     EXPECT_NE(section.find("| `mood` | one of \"calm\", \"angry\", \"sleepy\" |"), std::string::npos) << section;
     EXPECT_EQ(section.find("runtimeOnly"), std::string::npos);
-    EXPECT_NE(section.find("Operations: `Poke`, `SetCount` (an integer)."), std::string::npos) << section;
+    EXPECT_NE(section.find("Operations: `Poke`, `SetCount` (an integer), `TakePeer` (an object reference)."), std::string::npos) << section;
 }
 
 }  // namespace

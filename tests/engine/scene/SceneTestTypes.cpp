@@ -30,7 +30,8 @@ void AllFields::Register() {
             .field("onPoke", &AllFields::onPoke)
             .hidden("runtimeOnly", &AllFields::runtimeOnly)
             .op("Poke", &AllFields::Poke)
-            .op("SetCount", &AllFields::SetCount);
+            .op("SetCount", &AllFields::SetCount)
+            .op("TakePeer", &AllFields::TakePeer);
     });
 }
 

@@ -45,6 +45,7 @@ public:
 
     void Poke() { onPoke.Invoke(); }
     void SetCount(int c) { count = c; }
+    void TakePeer(AllFields* p) { peer = p; }
     static void Register();
 };
 
