@@ -38,6 +38,7 @@ const std::vector<Outcome>& Expected() {
         {"Rebound", "won", "lost: The hero was knocked out"},
         {"Watchtower", "won", "lost: The hero was knocked out"},
         {"Crowd", "won", "lost: The hero fell off the track"},
+        {"Pass", "won", "lost: The hero was knocked out"},
     };
     return table;
 }
