@@ -88,5 +88,11 @@ bool Input::GetKeyUp(KeyCode k) { return I().keyUp(k); }
 int Screen::width() { return static_cast<int>(I().screenSize.x); }
 int Screen::height() { return static_cast<int>(I().screenSize.y); }
 void Screen::SetResolution(int w, int h) { I().screenSize = Vector2(static_cast<float>(w), static_cast<float>(h)); }
+Rect Screen::safeArea() {
+    const InputState& in = I();
+    if (in.safeArea.width <= 0.0f || in.safeArea.height <= 0.0f) return {Vector2::zero, in.screenSize};
+    return in.safeArea;
+}
+void Screen::SetSafeArea(const Rect& area) { I().safeArea = area; }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/core/ModuleOrder.h"
 #include "engine/core/RuntimeModule.h"
+#include "engine/core/math/Rect.h"
 #include "engine/core/math/Vector2.h"
 #include "engine/core/math/Vector3.h"
 #include "engine/input/KeyCode.h"
@@ -52,6 +53,9 @@ public:
     bool keyUp(KeyCode k) const { return keysUp_[static_cast<size_t>(k)]; }
 
     Vector2 screenSize{540, 960};
+    // The part of the screen clear of notches and rounded corners, in pixels from the
+    // bottom-left; empty: the whole screen (a desktop window has no cut-outs).
+    Rect safeArea;
 
 private:
     std::vector<RawEvent> queue_;
@@ -78,6 +82,9 @@ struct Screen {
     static int width();
     static int height();
     static void SetResolution(int width, int height);
+    // Where UI may draw without being cut off; the whole screen unless the device says otherwise.
+    static Rect safeArea();
+    static void SetSafeArea(const Rect& area);
 };
 
 }  // namespace engine

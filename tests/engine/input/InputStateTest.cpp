@@ -120,3 +120,23 @@ TEST_F(InputStateTest, TouchPhasesAdvanceFrameByFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Screen, TheSafeAreaIsTheWholeScreenUnlessTheDeviceNarrowsIt) {
+    zorvan::test::TestWorld w;
+    Screen::SetResolution(540, 960);
+    Rect whole = Screen::safeArea();
+    EXPECT_EQ(whole.position(), Vector2(0, 0));
+    EXPECT_EQ(whole.size(), Vector2(540, 960));
+    Screen::SetResolution(1080, 1920);
+    EXPECT_EQ(Screen::safeArea().size(), Vector2(1080, 1920)) << "it follows the resolution";
+
+    Screen::SetSafeArea(Rect(0, 68, 1080, 1784));  // a notch at the top, a bar at the bottom
+    EXPECT_EQ(Screen::safeArea().position(), Vector2(0, 68));
+    EXPECT_EQ(Screen::safeArea().size(), Vector2(1080, 1784));
+    Screen::SetSafeArea(Rect());
+    EXPECT_EQ(Screen::safeArea().size(), Vector2(1080, 1920)) << "an empty area is the whole screen again";
+}
+
+}  // namespace
