@@ -34,6 +34,8 @@
 #include "Scripts/Features/TriggerReactions.h"
 #include "Scripts/Features/Facing.h"
 #include "Scripts/Features/ObjectUtilities.h"
+#include "Scripts/Features/SafeArea.h"
+#include "Scripts/Features/SkinnedMeshUpdater.h"
 #include "Scripts/HandCatch.h"
 #include "Scripts/HeroZoneEvent.h"
 #include "Scripts/LevelGenerator.h"
@@ -161,6 +163,8 @@ void RegisterGameTypes() {
     LookAtBehavior::Register();
     DontDestroyMe::Register();
     AnimatorCallbacks::Register();
+    SafeArea::Register();
+    SkinnedMeshUpdater::Register();
     ParabolaController::Register();
     AndroidManager::Register();
     // The agents.
