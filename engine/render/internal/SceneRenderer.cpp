@@ -155,7 +155,7 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::Init(std::string& error) {
-    if (!lit_.Build(shaders::kLitVertex, shaders::kLitFragment, error)) return false;
+    if (!lit_.Init(error)) return false;
     if (!depth_.Build(shaders::kDepthVertex, shaders::kDepthFragment, error)) return false;
     if (!strip_.Build(shaders::kStripVertex, shaders::kStripFragment, error)) return false;
     if (!sky_.Build(shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
@@ -273,6 +273,7 @@ void SceneRenderer::Render(int width, int height, const std::string& assetsRoot,
     shadowsReady_ = false;
     if (s.hasSun && s.sunShadows) RenderShadowMap(s, reference, stats);
     for (Camera* cam : cams) RenderCamera(s, cam, width, height, assetsRoot, ui, stats);
+    litFrame_.scene = nullptr;
     stats.cameras = static_cast<int>(cams.size());
 }
 
@@ -378,21 +379,54 @@ void SceneRenderer::DrawSky(const Color& horizon) {
     glEnable(GL_DEPTH_TEST);
 }
 
+GlProgram* SceneRenderer::UseLit(const MeshDraw& d) {
+    LitFeatures f;
+    f.lit = d.look.lit;
+    f.shadows = shadowsReady_ && d.receiveShadows;
+    f.points = litFrame_.scene && !litFrame_.scene->points.empty();
+    f.progress = d.look.progress >= 0.0f;
+    std::string error;
+    GlProgram* p = lit_.Get(f, error);
+    if (!p) return nullptr;
+    p->Use();
+    if (!lit_.NeedsFrame(f, litFrameSerial_)) return p;
+    p->Set("uViewProj", litFrame_.viewProj);
+    p->Set("uCamPos", litFrame_.camPos);
+    p->Set("uTex", 0);
+    p->Set("uShadowMap", 1);
+    p->Set("uLightViewProj", lightViewProj_);
+    p->Set("uShadowTexel", 1.0f / static_cast<float>(std::max(1, shadowMapSize)));
+    p->Set("uLightDir", litFrame_.lightDir);
+    p->SetRgb("uLightColor", litFrame_.lightColor);
+    p->SetRgb("uAmbient", litFrame_.ambient);
+    if (f.points) {
+        const auto& points = litFrame_.scene->points;
+        p->Set("uPointCount", static_cast<int>(points.size()));
+        for (size_t i = 0; i < points.size(); ++i) {
+            const std::string pr = "uPointPosRange[" + std::to_string(i) + "]";
+            const std::string pc = "uPointColor[" + std::to_string(i) + "]";
+            glUniform4f(p->Location(pr.c_str()), points[i].position.x, points[i].position.y, points[i].position.z, points[i].range);
+            p->SetRgb(pc.c_str(), points[i].color);
+        }
+    }
+    return p;
+}
+
 void SceneRenderer::DrawMesh(const MeshDraw& d, const std::string& assetsRoot, FrameStats& stats) {
     const Matrix4x4 inv = d.model.inverse();
     if (inv == Matrix4x4::zero) return;  // squashed flat to nothing
+    GlProgram* lit = UseLit(d);
+    if (!lit) return;
     const Matrix4x4 nm = inv.transpose();
     const float normalMat[9] = {nm(0, 0), nm(1, 0), nm(2, 0), nm(0, 1), nm(1, 1), nm(2, 1), nm(0, 2), nm(1, 2), nm(2, 2)};
-    lit_.Set("uModel", d.model);
-    lit_.SetMat3("uNormalMat", normalMat);
-    lit_.Set("uColor", d.look.color);
+    lit->Set("uModel", d.model);
+    lit->SetMat3("uNormalMat", normalMat);
+    lit->Set("uColor", d.look.color);
     // The shader multiplies the colour's own alpha in; this is the fade on top of it.
-    lit_.Set("uAlpha", d.look.color.a > 1e-4f ? d.look.alpha / std::clamp(d.look.color.a, 1e-4f, 1.0f) : 0.0f);
-    lit_.Set("uLit", d.look.lit ? 1 : 0);
-    lit_.SetRgb("uEmission", d.look.emission);
-    lit_.Set("uProgress", d.look.progress);
-    lit_.Set("uTiling", d.look.tiling);
-    lit_.Set("uShadows", shadowsReady_ && d.receiveShadows ? 1 : 0);
+    lit->Set("uAlpha", d.look.color.a > 1e-4f ? d.look.alpha / std::clamp(d.look.color.a, 1e-4f, 1.0f) : 0.0f);
+    lit->SetRgb("uEmission", d.look.emission);
+    lit->Set("uProgress", d.look.progress);
+    lit->Set("uTiling", d.look.tiling);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textures_.Get(d.look.texture, assetsRoot, d.user));
     // Mesh triangles wind so that the outward normal follows the right-hand rule; the view's
@@ -511,29 +545,19 @@ void SceneRenderer::RenderCamera(Scene& s, Camera* cam, int width, int height, c
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
 
-    lit_.Use();
-    lit_.Set("uViewProj", viewProj);
-    lit_.Set("uCamPos", eye);
-    lit_.Set("uTex", 0);
-    lit_.Set("uShadowMap", 1);
-    lit_.Set("uLightViewProj", lightViewProj_);
-    lit_.Set("uShadowTexel", 1.0f / static_cast<float>(std::max(1, shadowMapSize)));
+    ++litFrameSerial_;
+    litFrame_.viewProj = viewProj;
+    litFrame_.camPos = eye;
+    litFrame_.scene = &s;
     if (s.hasSun) {
-        lit_.Set("uLightDir", s.sunDir);
-        lit_.SetRgb("uLightColor", s.sunColor);
-        lit_.SetRgb("uAmbient", Color(0.42f, 0.43f, 0.46f));
+        litFrame_.lightDir = s.sunDir;
+        litFrame_.lightColor = s.sunColor;
+        litFrame_.ambient = Color(0.42f, 0.43f, 0.46f);
     } else {
         // Without a sun, colours show as authored.
-        lit_.Set("uLightDir", Vector3(0, -1, 0));
-        lit_.SetRgb("uLightColor", Color(0, 0, 0));
-        lit_.SetRgb("uAmbient", Color(1, 1, 1));
-    }
-    lit_.Set("uPointCount", static_cast<int>(s.points.size()));
-    for (size_t i = 0; i < s.points.size(); ++i) {
-        const std::string pr = "uPointPosRange[" + std::to_string(i) + "]";
-        const std::string pc = "uPointColor[" + std::to_string(i) + "]";
-        glUniform4f(lit_.Location(pr.c_str()), s.points[i].position.x, s.points[i].position.y, s.points[i].position.z, s.points[i].range);
-        lit_.SetRgb(pc.c_str(), s.points[i].color);
+        litFrame_.lightDir = Vector3(0, -1, 0);
+        litFrame_.lightColor = Color(0, 0, 0);
+        litFrame_.ambient = Color(1, 1, 1);
     }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowsReady_ ? shadowTex_ : 0);
@@ -544,7 +568,6 @@ void SceneRenderer::RenderCamera(Scene& s, Camera* cam, int width, int height, c
         if (!seen(d.layer) || d.look.alpha <= 0.001f || !frustum.Visible(d.bounds)) continue;
         if (d.look.transparent) {
             blended.push_back({d.order, Vector3::Distance(eye, d.bounds.center), [this, &d, &assetsRoot, &stats] {
-                                   lit_.Use();
                                    glEnable(GL_CULL_FACE);
                                    glEnable(GL_BLEND);
                                    if (d.look.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);

@@ -11,6 +11,7 @@
 #include "engine/core/math/Matrix4x4.h"
 #include "engine/render/internal/Geometry.h"
 #include "engine/render/internal/GlProgram.h"
+#include "engine/render/internal/LitPrograms.h"
 #include "engine/render/internal/MeshCache.h"
 #include "engine/render/internal/Textures.h"
 
@@ -83,7 +84,21 @@ private:
     void DrawNavMesh(const Matrix4x4& viewProj, FrameStats& stats);
     void DrawColliders(const Matrix4x4& viewProj, const ViewPoint& view, FrameStats& stats);
 
-    GlProgram lit_, depth_, strip_, sky_;
+    // The lit shader's variant for this draw, in use, with the frame's shared uniforms set.
+    GlProgram* UseLit(const MeshDraw& d);
+
+    LitPrograms lit_;
+    GlProgram depth_, strip_, sky_;
+    // What every lit draw of the camera being drawn shares.
+    struct LitFrame {
+        Matrix4x4 viewProj;
+        Vector3 camPos;
+        Vector3 lightDir{0, -1, 0};
+        Color lightColor{0, 0, 0, 1};
+        Color ambient{1, 1, 1, 1};
+        const Scene* scene = nullptr;  // its point lights
+    } litFrame_;
+    uint64_t litFrameSerial_ = 0;
     MeshCache meshes_;
     TextureLibrary textures_;
     GLuint stripVao_ = 0, stripVbo_ = 0, stripIbo_ = 0, emptyVao_ = 0;

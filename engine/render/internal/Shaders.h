@@ -26,7 +26,10 @@ void main() {
 }
 )";
 
-inline constexpr const char* kLitFragment = R"(#version 330 core
+// Compiled once per set of switches a draw needs (see LitPrograms): LIT (the sun and the ambient),
+// SHADOWS (the sun's shadow map), POINTS (point lights) and PROGRESS (the glow), each 0 or 1, are
+// defined in front of this text together with the #version line.
+inline constexpr const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -35,11 +38,9 @@ out vec4 fragColor;
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadowMap;
-uniform int uLit;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform int uShadows;
 uniform float uShadowTexel;
 uniform vec3 uCamPos;
 uniform vec3 uEmission;
@@ -50,6 +51,7 @@ uniform int uPointCount;
 uniform vec4 uPointPosRange[4];
 uniform vec3 uPointColor[4];
 
+#if SHADOWS
 float Shadow(float nl) {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
@@ -62,32 +64,39 @@ float Shadow(float nl) {
     s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
     return s * 0.25;
 }
+#endif
 
 void main() {
     vec4 base = uColor * texture(uTex, vUv * uTiling);
     vec3 c = base.rgb;
-    if (uLit == 1) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float nl = max(dot(n, -uLightDir), 0.0);
-        float sh = (uShadows == 1 && nl > 0.0) ? Shadow(nl) : 1.0;
-        vec3 v = normalize(uCamPos - vWorld);
-        vec3 h = normalize(v - uLightDir);
-        float spec = nl > 0.0 ? pow(max(dot(n, h), 0.0), 32.0) * 0.2 * sh : 0.0;
-        vec3 light = uAmbient + uLightColor * (nl * sh);
-        for (int i = 0; i < uPointCount; ++i) {
-            vec3 d = uPointPosRange[i].xyz - vWorld;
-            float dist = length(d);
-            float fall = clamp(1.0 - dist / max(uPointPosRange[i].w, 0.001), 0.0, 1.0);
-            light += uPointColor[i] * max(dot(n, d / max(dist, 0.0001)), 0.0) * fall * fall;
-        }
-        c = c * light + uLightColor * spec;
+#if LIT
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float nl = max(dot(n, -uLightDir), 0.0);
+#if SHADOWS
+    float sh = nl > 0.0 ? Shadow(nl) : 1.0;
+#else
+    float sh = 1.0;
+#endif
+    vec3 v = normalize(uCamPos - vWorld);
+    vec3 h = normalize(v - uLightDir);
+    float spec = nl > 0.0 ? pow(max(dot(n, h), 0.0), 32.0) * 0.2 * sh : 0.0;
+    vec3 light = uAmbient + uLightColor * (nl * sh);
+#if POINTS
+    for (int i = 0; i < uPointCount; ++i) {
+        vec3 d = uPointPosRange[i].xyz - vWorld;
+        float dist = length(d);
+        float fall = clamp(1.0 - dist / max(uPointPosRange[i].w, 0.001), 0.0, 1.0);
+        light += uPointColor[i] * max(dot(n, d / max(dist, 0.0001)), 0.0) * fall * fall;
     }
+#endif
+    c = c * light + uLightColor * spec;
+#endif
     c += uEmission;
-    if (uProgress >= 0.0) {
-        float d = (vUv.x - uProgress) / 0.06;
-        c = mix(c, c * 1.35, step(vUv.x, uProgress) * 0.6) + vec3(1.0, 0.95, 0.75) * exp(-d * d) * 1.1;
-    }
+#if PROGRESS
+    float d = (vUv.x - uProgress) / 0.06;
+    c = mix(c, c * 1.35, step(vUv.x, uProgress) * 0.6) + vec3(1.0, 0.95, 0.75) * exp(-d * d) * 1.1;
+#endif
     fragColor = vec4(c, base.a * uAlpha);
 }
 )";
