@@ -205,6 +205,46 @@ TEST_F(RenderFeatureTest, TheSunCastsShadowsOnlyWhenItsLightSaysSo) {
     }
 }
 
+// Meshes that need different parts of the lit shader, drawn in one frame and in either order:
+// each shows its own effect and nothing of its neighbours'.
+TEST_F(RenderFeatureTest, EachMeshShowsTheLightingItAsksForBesideOthersThatAskOtherwise) {
+    AddCamera(Vector3(0, 0, -12));
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform()->set_eulerAngles(Vector3(70, 0, 0));  // from high behind the camera: the faces half lit
+    sun->AddComponent<Light>()->type = LightType::Directional;
+    const Color grey(0.5f, 0.5f, 0.5f);
+    MeshRenderer* plain = AddMesh("Box", Vector3(-3, 2, 0), Vector3(1.5f, 1.5f, 1.5f), grey);
+    MeshRenderer* nearLamp = AddMesh("Box", Vector3(3, 2, 0), Vector3(1.5f, 1.5f, 1.5f), grey);
+    MeshRenderer* glowing = AddMesh("Box", Vector3(-3, -2, 0), Vector3(1.5f, 1.5f, 1.5f), grey);
+    MeshRenderer* unlit = AddMesh("Box", Vector3(3, -2, 0), Vector3(1.5f, 1.5f, 1.5f), Color(0.2f, 0.2f, 0.9f));
+    unlit->material()->shader = "Unlit";
+    glowing->material()->SetFloat("_Progress", 0.5f);  // the glow crosses the middle of the face
+    GameObject* lamp = GameObject::Create("Lamp");
+    lamp->transform()->set_position(Vector3(3, 2, -2.0f));
+    auto* point = lamp->AddComponent<Light>();
+    point->type = LightType::Point;
+    point->range = 2.5f;  // reaches the near box only
+    point->color = Color(1, 0, 0);
+    point->intensity = 2.0f;
+    const Vector3 face(0, 0, -0.75f);
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "drawn the other way round" : "drawn in order");
+        if (reversed)
+            for (MeshRenderer* r : {plain, nearLamp, glowing, unlit}) r->sortingOrder = -r->sortingOrder - 1;
+        const gl::Picture p = Shot();
+        const Color base = Dominant(p, At(plain->transform()->position() + face), 2).mean;
+        const Color lampLit = Dominant(p, At(nearLamp->transform()->position() + face), 2).mean;
+        const Color glow = Dominant(p, At(glowing->transform()->position() + face), 2).mean;
+        const Color flat = Dominant(p, At(unlit->transform()->position() + face), 2).mean;
+        EXPECT_GT(lampLit.r, base.r + 0.15f) << "the point light does not reach the box beside it";
+        EXPECT_NEAR(lampLit.b, base.b, 0.05f) << "a red lamp changed the blue";
+        EXPECT_GT(Brightness(glow), Brightness(base) * 1.5f) << "no glow where _Progress is";
+        EXPECT_NEAR(flat.b, 0.9f, 0.04f) << "the unlit box is shaded";
+        EXPECT_NEAR(flat.r, 0.2f, 0.04f) << "the unlit box is shaded";
+        EXPECT_LT(base.r, 0.9f) << "the plain box glows";
+    }
+}
+
 TEST_F(RenderFeatureTest, ParticlesSpritesBonesAndWorldCanvasesShowWhereTheyAre) {
     AddCamera();
     // Particles: a cloud at the upper left.
