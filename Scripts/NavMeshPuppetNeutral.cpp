@@ -29,6 +29,8 @@ void NavMeshPuppetNeutral::Start() { agents::FaceMainCamera(lookAtConst.get()); 
 Vector3 NavMeshPuppetNeutral::RandomPosition(Vector3 origin, float radius) const { return agents::RandomPosition(origin, radius); }
 
 void NavMeshPuppetNeutral::FixedUpdate() {
+    // Without its agent (scene content; the check names it) the bystander stands where it was put.
+    if (!agent) return;
     // A moment to stand before wandering off.
     if (timeout < 2.0f) {
         timeout += Time::deltaTime();
@@ -44,17 +46,21 @@ void NavMeshPuppetNeutral::FixedUpdate() {
         if (d <= 7.0f && canvasIndicator && canvasIndicator->activeSelf()) PlayerTrigger::OnManageCamera(CameraType::Default);
         if (d <= 4.5f && canvasIndicator && canvasIndicator->activeSelf()) canvasIndicator->SetActive(false);
     }
-    animator->SetFloat("Forward", 1.0f);
-    if (destinationPoint && Vector3::Distance(transform()->position(), destinationPoint->position()) <= 1.0f &&
+    if (animator) animator->SetFloat("Forward", 1.0f);
+    if (pm && destinationPoint && Vector3::Distance(transform()->position(), destinationPoint->position()) <= 1.0f &&
         pm->mode != PuppetMode::Active) {
-        animator->SetTrigger("TouchDown");
+        if (animator) animator->SetTrigger("TouchDown");
         pm->mode = PuppetMode::Active;
     }
 }
 
-void NavMeshPuppetNeutral::GotUp() { agent->set_enabled(true); }
+void NavMeshPuppetNeutral::GotUp() {
+    if (agent) agent->set_enabled(true);
+}
 
-void NavMeshPuppetNeutral::Unpin() { pm->pinWeight = 0.4f; }
+void NavMeshPuppetNeutral::Unpin() {
+    if (pm) pm->pinWeight = 0.4f;
+}
 
 void NavMeshPuppetNeutral::GetHit() {
     const std::string text = "+" + std::to_string(kHitScore);

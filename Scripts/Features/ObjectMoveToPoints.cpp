@@ -57,7 +57,7 @@ void ObjectMoveToPoints::SteerGuard() {
         return;
     }
     timeout -= Time::fixedDeltaTime();
-    if (timeout > 0.0f || !pauseOnReachDestination) return;
+    if (timeout > 0.0f || !pauseOnReachDestination || !destination) return;
     destination->set_position(goal);
     enemy->destinationTransform = destination;
 }
