@@ -94,7 +94,7 @@ TEST(LayerTriggers, OnlyTheirLayersPaintOrPlay) {
 
 TEST(Facing, BillboardTakesTheCameraViewUpsideDownAndLookAtFacesTheHero) {
     TestWorld w(kAssets);
-    Rig r = MakeRig(w);
+    MakeRig(w);  // the runner's scene, awake
     Camera* cam = Camera::main();
     ASSERT_NE(cam, nullptr);
     cam->transform()->set_rotation(Quaternion::Euler(20, 30, 0));

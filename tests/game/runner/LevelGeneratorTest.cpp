@@ -96,7 +96,7 @@ TEST(LevelGenerator, ASingleBlockIsLaidAheadOfItselfAtEveryAdvance) {
 
 TEST(LevelGenerator, BlocksAndTheFinishLineSlideTowardsTheHero) {
     TestWorld w(kAssets);
-    Rig r = MakeRig(w);
+    MakeRig(w);  // the runner's scene, awake
     // The finish faces back down the track, so its own forward is the blocks' backward.
     GameObject* finish = w.Create("FinishMover");
     finish->transform()->set_position({0, 0, 150});
@@ -138,7 +138,7 @@ TEST(LevelGenerator, HoldsForTheTutorialAndStopsWhenTheHeroDies) {
 
 TEST(LevelGenerator, AnEmptyListSaysSoOnce) {
     TestWorld w(kAssets);
-    Rig r = MakeRig(w);
+    MakeRig(w);  // the runner's scene, awake
     Treadmill t = MakeTreadmill(w, 0, 6.0f);
     w.Seconds(0.5);
     t.gen->GenBlocks();
@@ -168,7 +168,7 @@ std::vector<Transform*> Copies() {
 
 TEST(PrefabSpawner, SpawnsOnAboutHalfTheAttemptsAtItsPoints) {
     TestWorld w(kAssets);
-    Rig r = MakeRig(w);
+    MakeRig(w);  // the runner's scene, awake
     PrefabSpawner* s = MakeSpawner(w, 0.5f, true);
     w.Seconds(0.9);
     EXPECT_EQ(Copies().size(), 0u) << "the first attempt comes after a second";
@@ -205,7 +205,7 @@ TEST(PrefabSpawner, WaitsForTheTutorialAndEndsForGoodAfterTheHeroDies) {
 
 TEST(PrefabSpawner, AnEmptyEnemyListSaysSoOnce) {
     TestWorld w(kAssets);
-    Rig r = MakeRig(w);
+    MakeRig(w);  // the runner's scene, awake
     MakeSpawner(w, 0.1f, false);
     w.Seconds(5.0);
     EXPECT_EQ(w.log.Count("PrefabSpawner on \"Spawner\": enemyPrefabs is empty; nothing is spawned"), 1u);

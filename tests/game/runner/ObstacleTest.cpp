@@ -220,7 +220,7 @@ Wall MakeWall(TestWorld& w, bool shortColliders) {
 
 TEST(ObstacleBehavior, PiecesFlyAwayFromTheHero) {
     TestWorld w(kAssets);
-    Rig r = MakeRig(w);
+    MakeRig(w);  // the runner's scene, awake
     Wall wall = MakeWall(w, false);
     wall.wall->SetRgbdKinematic(true);
     EXPECT_FALSE(wall.right->isKinematic());
