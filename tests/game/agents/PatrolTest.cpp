@@ -41,7 +41,9 @@ TEST(ObjectMoveToPoints, GoesToPointOneFirstPausesThreeSecondsAtEachAndComesRoun
         ASSERT_TRUE(ag::StepUntil(w, 6.5, [&] { return Vector3::Distance(t->position(), order[i]) <= 0.1f; }));
         const double now = w.rt().clock().time;
         // 4 (or 5.66) units at 2 per second, after a 3 s pause at the last point.
-        if (i > 0) EXPECT_NEAR(now - arrived, 3.0 + Vector3::Distance(order[i - 1], order[i]) / 2.0, 0.1);
+        if (i > 0) {
+            EXPECT_NEAR(now - arrived, 3.0 + Vector3::Distance(order[i - 1], order[i]) / 2.0, 0.1);
+        }
         arrived = now;
         w.Seconds(2.8);
         EXPECT_LE(Vector3::Distance(t->position(), order[i]), 0.1f);  // still pausing

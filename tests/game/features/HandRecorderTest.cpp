@@ -114,7 +114,9 @@ TEST(HandRecorder, AHandVisitsItsPointsOutAndBackThenHandsTheTurnOver) {
     for (int call = 0; call < 3; ++call) {
         rec->PlayBack();
         visited.push_back(rec->transform()->localPosition());
-        if (call < 2) EXPECT_FALSE(p.Playing(p.left)) << "the left hand waits until the right is back, call " << call;
+        if (call < 2) {
+            EXPECT_FALSE(p.Playing(p.left)) << "the left hand waits until the right is back, call " << call;
+        }
     }
     EXPECT_EQ(visited, (std::vector<Vector3>{rec->positions[1], rec->positions[2], rec->positions[0]}));
     EXPECT_TRUE(p.Playing(p.left)) << "back at its start, the right hand hands over";
