@@ -63,7 +63,8 @@ int PlayCommand(const CommonOptions& common) {
     }
     o.buildList = BuildListFile(common.build);
     o.scene = a.scene;
-    o.openScene = [&a, runner = IsRunnerBuild(common.build)](engine::Runtime& rt, engine::ContentErrors& errors, std::string& message) {
+    o.openScene = [&a, runner = IsRunnerBuild(common.build)](engine::Runtime& rt, engine::ContentErrors& errors,
+                                                             std::string& message) {
         return OpenStartScene(rt, a.scene, runner, errors, message);
     };
     o.width = a.width;

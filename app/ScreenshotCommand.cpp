@@ -38,10 +38,12 @@ CLI::App* AddScreenshotCommand(CLI::App& cli, const AddCommonOptions& addCommon)
     ShotArgs& a = Args();
     CLI::App* c = cli.add_subcommand("screenshot", "render one frame of a scene offscreen into a portrait PNG");
     addCommon(c);
-    c->add_option("--scene", a.scene, "scene name (a build-list name or Scenes/NAME.json); a level opens through the loading scene")
+    c->add_option("--scene", a.scene,
+                  "scene name (a build-list name or Scenes/NAME.json); a level opens through the loading scene")
         ->required();
     c->add_option("--input", a.input, "scripted input file to replay first");
-    c->add_option("--at", a.at, "game seconds to run before the picture, from the scene's opening (default: one frame)")->check(CLI::NonNegativeNumber);
+    c->add_option("--at", a.at, "game seconds to run before the picture, from the scene's opening (default: one frame)")
+        ->check(CLI::NonNegativeNumber);
     c->add_option("--width", a.width, "picture width")->capture_default_str()->check(CLI::PositiveNumber);
     c->add_option("--height", a.height, "picture height")->capture_default_str()->check(CLI::PositiveNumber);
     c->add_option("--seed", a.seed, "random seed")->capture_default_str();
@@ -86,7 +88,8 @@ int ScreenshotCommand(const CommonOptions& common) {
         ContentErrors errors;
         int level = -1;
         if (!OpenStartScene(rt, a.scene, IsRunnerBuild(common.build), errors, error, &level) ||
-            (level > 0 && !StepUntilALevelOpens(rt, a.scene, error)) || (!a.input.empty() && !session->PlayInput(a.input, error))) {
+            (level > 0 && !StepUntilALevelOpens(rt, a.scene, error)) ||
+            (!a.input.empty() && !session->PlayInput(a.input, error))) {
             std::fprintf(stderr, "zorvan: %s\n", error.c_str());
         } else {
             session->renderer().overlayVisible = a.overlay;

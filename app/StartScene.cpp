@@ -13,8 +13,7 @@ namespace {
 constexpr double kOpenTimeoutSeconds = 60.0;
 }  // namespace
 
-bool OpenStartScene(Runtime& rt, const std::string& scene, bool runner, ContentErrors& errors, std::string& message,
-                    int* level) {
+bool OpenStartScene(Runtime& rt, const std::string& scene, bool runner, ContentErrors& errors, std::string& message, int* level) {
     SceneLoader& loader = *rt.module<SceneLoader>();
     int index = scene.empty() ? -1 : loader.BuildIndexOf(scene);
     if (index < 0 && !scene.empty()) index = loader.BuildIndexOf("Scenes/" + scene + ".json");

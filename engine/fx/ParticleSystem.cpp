@@ -372,8 +372,8 @@ void ParticleSystem::Spawn(int count) {
 void ParticleSystem::CheckTriggers() {
     ENGINE_CHECK(trigger.colliders.size() <= ParticleTriggerModule::kMaxColliders,
                  "ParticleSystem on '" + gameObject()->name + "' watches only the first " +
-                     std::to_string(ParticleTriggerModule::kMaxColliders) + " of its " + std::to_string(trigger.colliders.size()) +
-                     " trigger colliders");
+                     std::to_string(ParticleTriggerModule::kMaxColliders) + " of its " +
+                     std::to_string(trigger.colliders.size()) + " trigger colliders");
     const size_t nColliders = std::min(trigger.colliders.size(), ParticleTriggerModule::kMaxColliders);
     std::vector<const Collider*> colliders(nColliders);
     for (size_t i = 0; i < nColliders; ++i) colliders[i] = trigger.colliders[i].get();

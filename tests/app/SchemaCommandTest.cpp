@@ -26,9 +26,11 @@ TEST(ZorvanSchemaTest, TheBuildLeavesTheSchemaAndReferenceUpToDateBesideTheConte
     const auto r = zorvan::test::RunZorvan(
         {"schema", "--assets", assets, "--out", dir.File("scene.schema.json"), "--reference", dir.File("ComponentReference.md")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const char* rebuild = " is not what the types say now; build again (/work/tools/build.sh or cmake --build build), "
-                          "which rewrites it";
-    EXPECT_TRUE(Read(dir.File("scene.schema.json")) == Read(assets + "/scene.schema.json")) << "Assets/scene.schema.json" << rebuild;
+    const char* rebuild =
+        " is not what the types say now; build again (/work/tools/build.sh or cmake --build build), "
+        "which rewrites it";
+    EXPECT_TRUE(Read(dir.File("scene.schema.json")) == Read(assets + "/scene.schema.json"))
+        << "Assets/scene.schema.json" << rebuild;
     EXPECT_TRUE(Read(dir.File("ComponentReference.md")) == Read(assets + "/ComponentReference.md"))
         << "Assets/ComponentReference.md" << rebuild;
 }

@@ -215,7 +215,8 @@ TEST(ParticleTriggerTest, CollidersPastTheLimitAreNamedInTheLogOnce) {
         size_t colliders;
         bool logged;
     };
-    for (const Case& c : {Case{ParticleTriggerModule::kMaxColliders, false}, Case{ParticleTriggerModule::kMaxColliders + 1, true}}) {
+    for (const Case& c :
+         {Case{ParticleTriggerModule::kMaxColliders, false}, Case{ParticleTriggerModule::kMaxColliders + 1, true}}) {
         TestWorld w;
         ParticleSystem* ps = Emitter(w, 6);
         ps->gameObject()->name = "Sparks";

@@ -314,7 +314,8 @@ TEST(SceneStartTest, AStartOpensTheSceneACommandLineNames) {
     zorvan::test::RegisterCoreTestTypes();
     zorvan::test::TempDir assets;
     assets.Write("build.json", R"({"scenes": ["Scenes/First.json", "Scenes/Second.json", "Scenes/Third.json"]})");
-    for (const char* name : {"First", "Second", "Third", "Outside"}) assets.Write(std::string("Scenes/") + name + ".json", SceneOf(name));
+    for (const char* name : {"First", "Second", "Third", "Outside"})
+        assets.Write(std::string("Scenes/") + name + ".json", SceneOf(name));
     struct Case {
         std::string name;
         bool opens;
