@@ -65,6 +65,30 @@ TEST(ShippedLevelScreenshot, PortalsHeroAndPlayButtonShowWhereTheyAre) {
                   "tutorial, portals placed");
 }
 
+// Each portal's exit arrow, in its own colour, reaches out past its ring the way the portal sends
+// what comes out of it; nothing of that colour stands out on the other side.
+TEST(ShippedLevelScreenshot, EachPortalShowsItsExitArrowInItsColour) {
+    auto t = OpenTutorialWithPortals();
+    if (!t.session && t.why.rfind("no GL", 0) == 0) GTEST_SKIP() << t.why;
+    ASSERT_TRUE(t.session) << t.why;
+    const gl::Picture p = t.session->Capture();
+    struct Case {
+        const char* portal;
+        Hue hue;
+    };
+    for (const Case c : {Case{"Portal1", Hue::Blue}, Case{"Portal2", Hue::Orange}}) {
+        SCOPED_TRACE(c.portal);
+        GameObject* go = GameObject::Find(c.portal);
+        ASSERT_TRUE(go);
+        const Vector3 at = go->transform()->position(), exit = go->transform()->forward();
+        const auto tip = WorldToScreen(at + exit * 1.32f), back = WorldToScreen(at - exit * 1.32f);
+        ASSERT_TRUE(tip && back);
+        const Sample out = Dominant(p, *tip, 2);
+        EXPECT_EQ(out.dominant, c.hue) << "no arrow past the ring on the exit side (mean " << out.mean << ")";
+        EXPECT_NE(Dominant(p, *back, 2).dominant, c.hue) << "the arrow shows on the entry side too";
+    }
+}
+
 TEST(ShippedLevelScreenshot, TappingPlayChangesTheNextPicture) {
     auto t = OpenTutorialWithPortals();
     if (!t.session && t.why.rfind("no GL", 0) == 0) GTEST_SKIP() << t.why;
