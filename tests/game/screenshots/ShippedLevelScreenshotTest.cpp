@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Scripts/GameTypes.h"
+#include "Scripts/Zorvan/Zorvan_Character.h"
+#include "engine/puppet/Puppet.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/InputState.h"
 #include "tests/engine/render/RenderTestSupport.h"
@@ -111,6 +113,46 @@ TEST(ShippedLevelScreenshot, TappingPlayChangesTheNextPicture) {
     // Beside the button, at the same height, the view was never covered.
     EXPECT_EQ(s.dominant, Dominant(after, Vector2(rect->x - 12.0f, face->y)).dominant)
         << "where the button was should look like the view beside it";
+}
+
+// Bodies with volume at phone size: seen from the side, each character's torso is wider than a
+// stick on both sides of its spine, its head shows, all in its team's colour; a defeated body is grey.
+TEST(ShippedLevelScreenshot, CharactersShowBodiesInTheirColoursAndGreyOnceDefeated) {
+    zorvan::RegisterGameTypes();
+    std::string why;
+    auto session = OpenSession(ShippedAssets(), 540, 960, why);
+    if (!session && why.rfind("no GL", 0) == 0) GTEST_SKIP() << why;
+    ASSERT_TRUE(session) << why;
+    ASSERT_TRUE(session->LoadScene("Rescue", why)) << why;
+    session->Advance(0.5);
+    const gl::Picture p = session->Capture();
+    struct Case {
+        const char* name;
+        Hue hue;
+    };
+    for (const Case c : {Case{"Hero", Hue::Green}, Case{"Hostage", Hue::Yellow}, Case{"Jailer", Hue::Red}}) {
+        GameObject* go = GameObject::Find(c.name);
+        ASSERT_TRUE(go) << c.name;
+        const Vector3 feet = go->transform()->position(), ahead = go->transform()->forward();
+        const Vector3 chest = feet + Vector3(0, 1.4f, 0);
+        ExpectColours(p,
+                      {{"the chest's front", WorldToScreen(chest + ahead * 0.13f), c.hue},
+                       {"the back", WorldToScreen(chest - ahead * 0.13f), c.hue},
+                       {"the head", WorldToScreen(feet + Vector3(0, 1.77f, 0)), c.hue}},
+                      c.name);
+    }
+
+    // The crate's solution: the brute lies defeated beside the crate.
+    ASSERT_TRUE(session->LoadScene("Crate", why)) << why;
+    ASSERT_TRUE(session->PlayInput(ShippedAssets() + "/Solutions/Crate.solution.txt", why)) << why;
+    session->Advance(9.0);
+    auto* brute = GameObject::Find("Brute") ? GameObject::Find("Brute")->GetComponent<Zorvan_Character>() : nullptr;
+    ASSERT_TRUE(brute && brute->pMaster);
+    ASSERT_FALSE(brute->isAlive) << "the crate's solution did not defeat the brute";
+    Vector3 spine;
+    for (auto& m : brute->pMaster->muscles)
+        if (m.name == "Spine") spine = m.body->worldCenterOfMass();
+    ExpectColours(session->Capture(), {{"the defeated brute", WorldToScreen(spine), Hue::Gray}}, "Crate, won");
 }
 
 }  // namespace
