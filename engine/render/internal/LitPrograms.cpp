@@ -9,14 +9,14 @@ namespace {
 std::string FragmentSource(const LitFeatures& f) {
     auto flag = [](const char* name, bool on) { return std::string("#define ") + name + (on ? " 1\n" : " 0\n"); };
     return std::string("#version 330 core\n") + flag("LIT", f.lit) + flag("SHADOWS", f.lit && f.shadows) +
-           flag("POINTS", f.lit && f.points) + flag("PROGRESS", f.progress) + shaders::kLitFragment;
+           flag("POINTS", f.lit && f.points) + flag("PROGRESS", f.progress) + flag("SPECULAR", f.lit && f.specular) + shaders::kLitFragment;
 }
 
 }  // namespace
 
 bool LitPrograms::Init(std::string& error) {
     LitFeatures all;
-    all.shadows = all.points = all.progress = true;
+    all.shadows = all.points = all.progress = all.specular = true;
     return Get(all, error) != nullptr;
 }
 

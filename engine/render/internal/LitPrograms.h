@@ -14,8 +14,11 @@ struct LitFeatures {
     bool shadows = false;   // the sun's shadow map
     bool points = false;    // point lights
     bool progress = false;  // the travelling glow
-    // Shadows and point lights only count on a lit surface.
-    int Key() const { return (lit ? 1 | (shadows ? 2 : 0) | (points ? 4 : 0) : 0) | (progress ? 8 : 0); }
+    bool specular = true;   // the sun's highlight
+    // Shadows, point lights and the highlight only count on a lit surface.
+    int Key() const {
+        return (lit ? 1 | (shadows ? 2 : 0) | (points ? 4 : 0) | (specular ? 16 : 0) : 0) | (progress ? 8 : 0);
+    }
 };
 
 // The lit mesh shader compiled once per set of features, on first use. A software rasteriser runs
@@ -33,8 +36,8 @@ public:
     bool NeedsFrame(const LitFeatures& f, uint64_t frame);
 
 private:
-    std::array<std::unique_ptr<GlProgram>, 16> programs_;
-    std::array<uint64_t, 16> servedFrame_{};
+    std::array<std::unique_ptr<GlProgram>, 32> programs_;
+    std::array<uint64_t, 32> servedFrame_{};
 };
 
 }  // namespace engine::gl

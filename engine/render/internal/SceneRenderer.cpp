@@ -103,6 +103,7 @@ SurfaceLook LookOf(const Material* m) {
     if (m->HasFloat("_Progress")) s.progress = std::clamp(m->GetFloat("_Progress"), 0.0f, 1.0f);
     if (m->HasColor("_EmissionColor")) s.emission = m->GetColor("_EmissionColor");
     if (m->HasFloat("_Tiling") && m->GetFloat("_Tiling") > 0.0f) s.tiling = m->GetFloat("_Tiling");
+    if (m->HasFloat("_Glossiness")) s.glossy = m->GetFloat("_Glossiness") > 0.0f;
     return s;
 }
 
@@ -385,6 +386,7 @@ GlProgram* SceneRenderer::UseLit(const MeshDraw& d) {
     f.shadows = shadowsReady_ && d.receiveShadows;
     f.points = litFrame_.scene && !litFrame_.scene->points.empty();
     f.progress = d.look.progress >= 0.0f;
+    f.specular = d.look.glossy;
     std::string error;
     GlProgram* p = lit_.Get(f, error);
     if (!p) return nullptr;

@@ -45,6 +45,7 @@ struct SurfaceLook {
     float progress = -1.0f;       // _Progress in 0..1, or -1 without one
     Color emission = Color::clear;  // _EmissionColor
     float tiling = 1.0f;          // _Tiling: texture repeats across the surface
+    bool glossy = true;           // a highlight from the sun; _Glossiness 0 is matte
     std::string texture;
 };
 SurfaceLook LookOf(const Material* m);

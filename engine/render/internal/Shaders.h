@@ -27,8 +27,8 @@ void main() {
 )";
 
 // Compiled once per set of switches a draw needs (see LitPrograms): LIT (the sun and the ambient),
-// SHADOWS (the sun's shadow map), POINTS (point lights) and PROGRESS (the glow), each 0 or 1, are
-// defined in front of this text together with the #version line.
+// SHADOWS (the sun's shadow map), POINTS (point lights), SPECULAR (the sun's highlight) and
+// PROGRESS (the glow), each 0 or 1, are defined in front of this text with the #version line.
 inline constexpr const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -78,9 +78,6 @@ void main() {
 #else
     float sh = 1.0;
 #endif
-    vec3 v = normalize(uCamPos - vWorld);
-    vec3 h = normalize(v - uLightDir);
-    float spec = nl > 0.0 ? pow(max(dot(n, h), 0.0), 32.0) * 0.2 * sh : 0.0;
     vec3 light = uAmbient + uLightColor * (nl * sh);
 #if POINTS
     for (int i = 0; i < uPointCount; ++i) {
@@ -90,7 +87,12 @@ void main() {
         light += uPointColor[i] * max(dot(n, d / max(dist, 0.0001)), 0.0) * fall * fall;
     }
 #endif
-    c = c * light + uLightColor * spec;
+    c = c * light;
+#if SPECULAR
+    vec3 v = normalize(uCamPos - vWorld);
+    vec3 h = normalize(v - uLightDir);
+    c += uLightColor * (nl > 0.0 ? pow(max(dot(n, h), 0.0), 32.0) * 0.2 * sh : 0.0);
+#endif
 #endif
     c += uEmission;
 #if PROGRESS

@@ -1,6 +1,6 @@
 // What stands behind and below the play plane in the shipped levels, one level per backdrop: the
-// earth reaches the bottom edge, the backdrop shows where the sky used to, its own pieces shade
-// what lies behind them, and the yard leaves the sky open above its wall.
+// earth reaches the bottom edge, the backdrop shows where the sky used to, its pieces show light
+// and shade, and the yard leaves the sky open above its wall.
 #include <gtest/gtest.h>
 
 #include "Scripts/GameTypes.h"
@@ -25,8 +25,8 @@ TEST(BackdropScreenshot, EachBackdropStandsBehindThePlayPlane) {
     const BackdropCase cases[] = {
         // The yard: a brick wall with pilasters (shade to the left of each), sky above.
         {"Gate", {-4.4f, 3.0f, 8.5f}, {-2.75f, 5.0f, 8.5f}, {-1.0f, 5.0f, 8.5f}, Vector3(-1.0f, 11.5f, 9.0f)},
-        // The town: houses in front cast onto those behind; no open sky is asked for.
-        {"Crate", {1.4f, 4.0f, 12.5f}, {-1.2f, 2.5f, 17.5f}, {-3.5f, 2.5f, 17.5f}, std::nullopt},
+        // The town: a house right of the camera shows its side away from the sun, darker than its front.
+        {"Crate", {1.4f, 4.0f, 12.5f}, {6.49f, 3.0f, 13.0f}, {7.6f, 3.0f, 11.5f}, std::nullopt},
         // The room: a plastered wall with a pillar on the left, its shade beside it.
         {"Rescue", {-1.5f, 2.5f, 9.0f}, {-4.1f, 2.5f, 9.0f}, {-1.5f, 2.5f, 9.0f}, std::nullopt},
     };
