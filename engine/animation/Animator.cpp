@@ -732,6 +732,7 @@ void Animator::Animate(float dt) {
     }
     if (!WritePose()) return;
     if (motion.any) ApplyMotion(motion);
+    RunIkPass();
 }
 
 }  // namespace engine

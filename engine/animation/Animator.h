@@ -75,6 +75,15 @@ public:
     Vector3 deltaPosition() const { return deltaPosition_; }
     Quaternion deltaRotation() const { return deltaRotation_; }
 
+    // Look-at goals, set from OnAnimatorIK each frame (they last that frame only). The body turns
+    // the bone named "Spine" and the head the bone named "Head", the first of each name under this
+    // object, so that their forward axis points at the position. clampWeight bounds where the
+    // character may look, from its own forward: 180 degrees either way at 0, 90 at 1. There are no eye bones:
+    // eyesWeight is kept and does nothing.
+    void SetLookAtWeight(float weight, float bodyWeight = 0.0f, float headWeight = 1.0f, float eyesWeight = 0.0f,
+                         float clampWeight = 0.5f);
+    void SetLookAtPosition(const Vector3& position) { lookAt_.position = position; }
+
     // Looks the animated objects up again and takes their current pose as the rest pose.
     void Rebind();
 
@@ -152,6 +161,24 @@ private:
     void FireEvents(const std::shared_ptr<const AnimatorController>& ctl, const std::vector<FiredEvent>& events);
     bool WritePose();  // false when a callback it caused destroyed or rebound this animator
     void ApplyMotion(const Motion& m);
+    void RunIkPass();
+    void ApplyLookAt();
+
+    // One bone the look-at turns, with what it found and left there, so a bone no clip writes
+    // starts each frame from its animated pose instead of turning further.
+    struct LookAtBone {
+        Ref<Transform> bone;
+        bool searched = false;
+        bool hasWritten = false;
+        Quaternion animated, written;  // local rotations
+    };
+    struct LookAtGoal {
+        float weight = 0.0f, body = 0.0f, head = 0.0f, eyes = 0.0f, clamp = 0.5f;
+        Vector3 position;
+        LookAtBone spine, headBone;
+    };
+    void TurnTowards(LookAtBone& b, const char* name, float weight);
+    LookAtGoal lookAt_;
 
     std::shared_ptr<const AnimatorController> controller_;
     std::string loadedPath_;

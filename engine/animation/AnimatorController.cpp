@@ -248,7 +248,7 @@ private:
 
     void ParseLayer(const json& l) {
         if (!l.is_object()) return r_.Error("a layer {\"name\", \"defaultState\", \"states\", \"transitions\"}", l);
-        CheckKeys(r_, l, {"name", "weight", "defaultState", "states", "transitions"});
+        CheckKeys(r_, l, {"name", "weight", "ikPass", "defaultState", "states", "transitions"});
         AnimatorLayerDef layer;
         if (ReadRequired(r_, l, "name", layer.name)) {
             if (layer.name.empty()) FailAt(r_, "name", "a layer name cannot be empty");
@@ -256,6 +256,7 @@ private:
         }
         if (ReadOptional(r_, l, "weight", layer.weight) && !(layer.weight >= 0.0f && layer.weight <= 1.0f))
             FailAt(r_, "weight", "a layer weight lies in 0..1");
+        ReadOptional(r_, l, "ikPass", layer.ikPass);
         if (!l.contains("states")) {
             r_.Fail("missing \"states\"");
         } else {

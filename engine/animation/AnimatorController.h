@@ -13,6 +13,7 @@
 //     "layers": [                                   layer 0 is the base; its weight is always 1
 //       {
 //         "name": "Base", "weight": 1, "defaultState": "Idle",
+//         "ikPass": false,                          true: OnAnimatorIK on the animator's object after the pose
 //         "states": [
 //           {"name": "Idle", "speed": 1, "loop": true, "length": 1.5},      a timed state, no curves
 //           {"name": "Walk", "loop": true, "rootMotion": true,
@@ -144,6 +145,7 @@ struct AnimatorTransitionDef {
 struct AnimatorLayerDef {
     std::string name;
     float weight = 1.0f;
+    bool ikPass = false;  // the animator asks its object's scripts for look-at goals after this layer's pose
     int defaultState = 0;
     std::vector<AnimatorStateDef> states;
     std::vector<AnimatorTransitionDef> transitions;  // file order

@@ -62,6 +62,8 @@ public:
     virtual void OnParticleTrigger() {}
     virtual void OnApplicationPause(bool paused) {}
     virtual void OnApplicationQuit() {}
+    // The animator on this object has posed it; a layer with an IK pass asks for look-at goals.
+    virtual void OnAnimatorIK(int layerIndex) {}
 
     // Engine components (colliders, bodies, renderers) react to these; scripts use OnEnable/OnDisable.
     virtual void OnTransformParentChanged() {}
