@@ -34,6 +34,8 @@
 #include "Scripts/Features/TriggerReactions.h"
 #include "Scripts/Features/Facing.h"
 #include "Scripts/Features/ObjectUtilities.h"
+#include "Scripts/Features/AnimatorIKOverride.h"
+#include "Scripts/Features/ReplaceMeWith.h"
 #include "Scripts/Features/SafeArea.h"
 #include "Scripts/Features/SkinnedMeshUpdater.h"
 #include "Scripts/HandCatch.h"
@@ -164,6 +166,8 @@ void RegisterGameTypes() {
     DontDestroyMe::Register();
     AnimatorCallbacks::Register();
     SafeArea::Register();
+    AnimatorIKOverride::Register();
+    ReplaceMeWith::Register();
     SkinnedMeshUpdater::Register();
     ParabolaController::Register();
     AndroidManager::Register();
