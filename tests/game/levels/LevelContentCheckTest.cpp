@@ -16,6 +16,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneReader.h"
 #include "tests/game/hazards/PlayLevel.h"
+#include "tests/game/levels/ShippedCheck.h"
 #include "tests/support/engine/TestWorld.h"
 
 namespace zorvan::test {
@@ -35,10 +36,7 @@ Json ReadJson(const fs::path& p) {
 struct CheckedLevel {
     TempDir dir;
     explicit CheckedLevel(const Json& scene, const std::function<void(const TempDir&)>& extra = {}) {
-        fs::copy_file(kShipped / "ProjectSettings.json", fs::path(dir.path()) / "ProjectSettings.json");
-        for (const char* folder : {"Prefabs", "Materials", "Animators", "Audio"})
-            fs::copy(kShipped / folder, fs::path(dir.path()) / folder, fs::copy_options::recursive);
-        dir.Write("Scenes/Level.json", scene.dump(2));
+        WriteBesideShipped(dir.path(), scene);
         if (extra) extra(dir);
     }
     // What the check finds in a template file read on its own.
@@ -51,19 +49,7 @@ struct CheckedLevel {
         return found;
     }
     // The check's findings and whether a plain load accepts the file.
-    engine::ContentErrors Check(bool& loads) {
-        TestWorld w(dir.path());
-        engine::SceneReader reader(*w.rt().module<engine::AssetDatabase>(), w.rt().settings());
-        reader.thorough = true;
-        const int staging = w.rt().world().CreateScene("check", "Scenes/Level.json", -1, false);
-        std::vector<engine::GameObject*> roots;
-        engine::ContentErrors found;
-        reader.ReadScene("Scenes/Level.json", staging, roots, found);
-        w.rt().world().DestroyScene(staging);
-        engine::ContentErrors errors;
-        loads = w.rt().module<engine::SceneLoader>()->LoadNowByPath("Scenes/Level.json", &errors);
-        return found;
-    }
+    engine::ContentErrors Check(bool& loads) { return CheckLevelIn(dir.path(), loads); }
 };
 
 // The Tutorial level without the objects `drop` picks.

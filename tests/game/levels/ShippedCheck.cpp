@@ -19,13 +19,16 @@ namespace {
 const fs::path kShipped = fs::path(ZORVAN_SOURCE_DIR) / "Assets";
 }
 
-engine::ContentErrors CheckBesideShipped(const Json& scene, bool& loads) {
-    TempDir dir;
-    fs::copy_file(kShipped / "ProjectSettings.json", fs::path(dir.path()) / "ProjectSettings.json");
-    for (const char* folder : {"Prefabs", "Materials", "Animators", "Audio"})
-        fs::copy(kShipped / folder, fs::path(dir.path()) / folder, fs::copy_options::recursive);
-    dir.Write("Scenes/Level.json", scene.dump(2));
-    TestWorld w(dir.path());
+void WriteBesideShipped(const std::string& folder, const Json& scene) {
+    fs::copy_file(kShipped / "ProjectSettings.json", fs::path(folder) / "ProjectSettings.json");
+    for (const char* sub : {"Prefabs", "Materials", "Animators", "Audio"})
+        fs::copy(kShipped / sub, fs::path(folder) / sub, fs::copy_options::recursive);
+    fs::create_directories(fs::path(folder) / "Scenes");
+    std::ofstream(fs::path(folder) / "Scenes/Level.json") << scene.dump(2);
+}
+
+engine::ContentErrors CheckLevelIn(const std::string& folder, bool& loads) {
+    TestWorld w(folder);
     engine::SceneReader reader(*w.rt().module<engine::AssetDatabase>(), w.rt().settings());
     reader.thorough = true;
     const int staging = w.rt().world().CreateScene("check", "Scenes/Level.json", -1, false);
@@ -36,6 +39,12 @@ engine::ContentErrors CheckBesideShipped(const Json& scene, bool& loads) {
     engine::ContentErrors errors;
     loads = w.rt().module<engine::SceneLoader>()->LoadNowByPath("Scenes/Level.json", &errors);
     return found;
+}
+
+engine::ContentErrors CheckBesideShipped(const Json& scene, bool& loads) {
+    TempDir dir;
+    WriteBesideShipped(dir.path(), scene);
+    return CheckLevelIn(dir.path(), loads);
 }
 
 void ExpectOneWarningAtEachFault(const std::string& level, const std::vector<FaultCase>& cases) {

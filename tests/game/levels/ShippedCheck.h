@@ -10,6 +10,13 @@
 
 namespace zorvan::test {
 
+// Writes the shipped settings, templates, materials, animators and sounds into `folder`, and
+// `scene` as its Scenes/Level.json.
+void WriteBesideShipped(const std::string& folder, const nlohmann::json& scene);
+
+// The check's findings for the folder's Scenes/Level.json, and whether a plain load accepts it.
+engine::ContentErrors CheckLevelIn(const std::string& folder, bool& loads);
+
 // The check's findings for `scene`, and whether a plain load accepts it.
 engine::ContentErrors CheckBesideShipped(const nlohmann::json& scene, bool& loads);
 
