@@ -67,8 +67,7 @@ void GameplayUI::ShowWorldText(std::string _text, Transform* _target, bool _need
     // One world text at a time: a request while one plays is dropped.
     if (world->GetCurrentAnimatorStateInfo(0).IsName("Play")) return;
     worldText->text = _text;
-    const Vector2 local = CanvasPointOver(_target);
-    worldTxtRect->set_localPoint(Vector2(local.x, _needOffset ? local.y + 60.0f : local.y));
+    PlaceOver(worldTxtRect.get(), _target, _needOffset ? 60.0f : 0.0f);
     if (_text == "K.O.") worldText->color = Color(1, 0, 0, 1);
     world->Play("Play");
 }
@@ -79,8 +78,7 @@ void GameplayUI::OnShowWorldText_Quick(std::string _text, Transform* _target) {
 
 void GameplayUI::ShowWorldText_Quick(std::string _text, Transform* _target) {
     Text* quick = listOfQuickTexts.at(static_cast<size_t>(currentQuickTextIndex)).operator->();
-    const Vector2 local = CanvasPointOver(_target);
-    quick->rectTransform()->set_localPoint(local);
+    PlaceOver(quick->rectTransform(), _target, 0.0f);
     quick->text = _text;
     if (Transform* parent = quick->transform()->parent()) parent->gameObject()->SetActive(true);
     currentQuickTextIndex += 1;
@@ -172,16 +170,17 @@ Routine GameplayUI::WinProcess(int _score, float _multiplier, int _totalScore, i
     finish_anim->SetTrigger("CountCompleted");
 }
 
-Vector2 GameplayUI::CanvasPointOver(Transform* target) const {
+void GameplayUI::PlaceOver(RectTransform* rect, Transform* target, float raise) const {
     Camera* cam = canvas->worldCamera.get();
     if (!cam) {
         Debug::LogError("GameplayUI on \"" + gameObject()->name + "\": the canvas has no camera to place a text over \"" + target->gameObject()->name + "\"");
-        return Vector2::zero;
+        return;
     }
     const Vector3 screen = cam->WorldToScreenPoint(target->position());
-    Vector2 local;
-    if (auto* rect = canvas->GetComponent<RectTransform>()) rect->ScreenPointToLocalPoint(Vector2(screen.x, screen.y), cam, &local);
-    return local;
+    Vector3 onPlane;
+    if (!rect->ScreenPointToWorldPoint(Vector2(screen.x, screen.y), cam, &onPlane)) return;
+    rect->set_position(onPlane);
+    if (raise != 0.0f) rect->set_localPoint(rect->localPoint() + Vector2(0.0f, raise));
 }
 
 void GameplayUI::PlayDefendLevel() {}

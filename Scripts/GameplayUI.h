@@ -83,8 +83,9 @@ public:
     static void Register();
 
 private:
-    // Where a scene object shows on the canvas, in the canvas rectangle's local units.
-    engine::Vector2 CanvasPointOver(engine::Transform* target) const;
+    // Puts a HUD element's pivot where a scene object shows on screen, `raise` canvas units higher.
+    // Measured on the element's own plane, so it holds whether or not the canvas has a rectangle.
+    void PlaceOver(engine::RectTransform* rect, engine::Transform* target, float raise) const;
 };
 
 // On the revive popup: the give-up button shows a second after the popup does.

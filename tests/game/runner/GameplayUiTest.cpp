@@ -6,6 +6,7 @@
 #include "engine/input/InputState.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/view/Camera.h"
 #include "tests/game/runner/RunnerRig.h"
 
 using namespace engine;
@@ -97,20 +98,31 @@ TEST(GameplayUI, QuickTextsAreUsedInTurn) {
 }
 
 TEST(GameplayUI, ATextIsPlacedWhereItsTargetShowsOnTheCanvas) {
-    TestWorld w(kAssets);
-    Rig r = MakeRig(w);
-    GameObject* left = w.Create("Left");
-    left->transform()->set_position({-2, 1, 2});
-    GameObject* right = w.Create("Right");
-    right->transform()->set_position({2, 1, 2});
-    r.hud->ShowWorldText_Quick("+1", left->transform());
-    r.hud->ShowWorldText_Quick("+2", right->transform());
-    const Vector2 a = r.hud->listOfQuickTexts[0]->rectTransform()->localPoint();
-    const Vector2 b = r.hud->listOfQuickTexts[1]->rectTransform()->localPoint();
-    EXPECT_LT(a.x, -10.0f);
-    EXPECT_GT(b.x, 10.0f);
-    EXPECT_NEAR(a.x, -b.x, 1.0f) << "mirrored targets land mirrored";
-    EXPECT_NEAR(a.y, b.y, 1.0f);
+    for (const bool canvasRect : {true, false}) {
+        SCOPED_TRACE(canvasRect ? "a canvas with a rectangle" : "a canvas without one");
+        TestWorld w(kAssets);
+        RigOptions o;
+        o.canvasRect = canvasRect;
+        Rig r = MakeRig(w, o);
+        GameObject* left = w.Create("Left");
+        left->transform()->set_position({-2, 1, 2});
+        GameObject* right = w.Create("Right");
+        right->transform()->set_position({2, 1, 2});
+        r.hud->ShowWorldText_Quick("+1", left->transform());
+        r.hud->ShowWorldText_Quick("+2", right->transform());
+        const Vector2 a = r.hud->listOfQuickTexts[0]->rectTransform()->localPoint();
+        const Vector2 b = r.hud->listOfQuickTexts[1]->rectTransform()->localPoint();
+        EXPECT_LT(a.x, -10.0f);
+        EXPECT_GT(b.x, 10.0f);
+        EXPECT_NEAR(a.x, -b.x, 1.0f) << "mirrored targets land mirrored";
+        EXPECT_NEAR(a.y, b.y, 1.0f);
+        // The world text's pivot lands on the target's screen point.
+        r.hud->ShowWorldText("+30", right->transform(), false);
+        const Vector3 screen = Camera::main()->WorldToScreenPoint(right->transform()->position());
+        const Vector3 pivot = r.hud->worldTxtRect->position();
+        EXPECT_NEAR(pivot.x, screen.x, 1.0f);
+        EXPECT_NEAR(pivot.y, screen.y, 1.0f);
+    }
 }
 
 TEST(GameplayUI, OneWorldTextAtATimeAndKnockOutTurnsItRed) {

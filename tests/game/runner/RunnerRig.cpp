@@ -63,7 +63,7 @@ Rig MakeRig(TestWorld& w, RigOptions o) {
     if (o.hud) {
         GameObject* canvasGo = w.Create("HUD");
         canvasGo->SetActive(false);
-        canvasGo->AddComponent<RectTransform>();
+        if (o.canvasRect) canvasGo->AddComponent<RectTransform>();
         auto* canvas = canvasGo->AddComponent<Canvas>();
         canvas->referenceResolution = Vector2(540, 960);
         canvasGo->AddComponent<EventSystem>();

@@ -47,6 +47,7 @@ struct Rig {
 
 struct RigOptions {
     bool hud = true;
+    bool canvasRect = true;  // the HUD's canvas has a RectTransform of its own (the shipped one has none)
     bool hub = true;
     bool joystick = true;
     bool cameraRig = true;
