@@ -42,7 +42,7 @@ CLI::App* AddScreenshotCommand(CLI::App& cli, const AddCommonOptions& addCommon)
                   "scene name (a build-list name or Scenes/NAME.json); a level opens through the loading scene")
         ->required();
     c->add_option("--input", a.input, "scripted input file to replay first");
-    c->add_option("--at", a.at, "game seconds to run before the picture, from the scene's opening (default: one frame)")
+    c->add_option("--at", a.at, "unscaled seconds (the input file's clock) to run before the picture, from the scene's opening (default: one frame)")
         ->check(CLI::NonNegativeNumber);
     c->add_option("--width", a.width, "picture width")->capture_default_str()->check(CLI::PositiveNumber);
     c->add_option("--height", a.height, "picture height")->capture_default_str()->check(CLI::PositiveNumber);
@@ -102,8 +102,9 @@ int ScreenshotCommand(const CommonOptions& common) {
             if (!WritePng(image, a.out, error)) {
                 std::fprintf(stderr, "zorvan: %s\n", error.c_str());
             } else {
-                std::printf("wrote %s (%dx%d, the frame at %.3f s of game time)\n", a.out.c_str(), image.width, image.height,
-                            rt.clock().unscaledTime);
+                // Both clocks: under a time scale the log's stamps run behind --at.
+                std::printf("wrote %s (%dx%d, the frame at %.3f s unscaled, %.3f s of game time)\n", a.out.c_str(), image.width,
+                            image.height, rt.clock().unscaledTime, rt.clock().time);
                 code = rt.log().errorCount() > 0 ? 1 : 0;
             }
         }
