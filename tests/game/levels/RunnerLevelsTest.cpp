@@ -57,18 +57,6 @@ ProcessRun Zorvan(const std::string& assets, const std::string& data, std::vecto
     return {r.exitCode, r.out + r.err};
 }
 
-std::map<std::string, std::string> LevelLines(const std::string& output) {
-    std::map<std::string, std::string> out;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("level ", 0) != 0) continue;
-        auto colon = line.find(": ");
-        auto nameStart = line.find(' ', 6);
-        if (colon == std::string::npos || nameStart == std::string::npos) continue;
-        out[line.substr(nameStart + 1, colon - nameStart - 1)] = line.substr(colon + 2);
-    }
-    return out;
-}
 
 TEST(RunnerLevels, EveryLevelInTheRunnerBuildListHasAnExpectedOutcome) {
     std::ifstream in(kAssets + "/build.runner.json");
@@ -87,7 +75,7 @@ TEST(RunnerLevels, SolutionsWinEveryLevelInOrderAndKeepProgressUnderTheRunnersKe
     zorvan::test::TempDir data;
     ProcessRun r = Zorvan(kAssets, data.path(), {"run", "--playthrough", "--build", "runner", "--inputs", "solution", "--quiet"});
     ASSERT_EQ(r.status, 0) << r.output;
-    auto lines = LevelLines(r.output);
+    auto lines = zorvan::test::PlaythroughOutcomes(r.output);
     for (auto& e : Expected()) EXPECT_EQ(lines[e.level], e.whenSolved) << e.level << "\n" << r.output;
     EXPECT_NE(r.output.find("level 1 Meadow: won"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("level 4 Canyon: won"), std::string::npos) << r.output;
@@ -103,7 +91,7 @@ TEST(RunnerLevels, LosingInputsLoseEveryLevelForItsReason) {
     zorvan::test::TempDir data;
     ProcessRun r = Zorvan(kAssets, data.path(), {"run", "--playthrough", "--build", "runner", "--inputs", "losing", "--quiet"});
     ASSERT_EQ(r.status, 0) << r.output;
-    auto lines = LevelLines(r.output);
+    auto lines = zorvan::test::PlaythroughOutcomes(r.output);
     for (auto& e : Expected()) EXPECT_EQ(lines[e.level], e.whenLost) << e.level << "\n" << r.output;
 }
 

@@ -55,19 +55,6 @@ struct ProcessRun {
 ProcessRun RunOn(const std::string& assets, const std::vector<std::string>& args);
 ProcessRun RunShipped(const std::vector<std::string>& args) { return RunOn(std::string(ZORVAN_SOURCE_DIR) + "/Assets", args); }
 
-// "level <counter> <name>: <outcome>" lines, by level name.
-std::map<std::string, std::string> LevelLines(const std::string& output) {
-    std::map<std::string, std::string> out;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("level ", 0) != 0) continue;
-        auto colon = line.find(": ");
-        auto nameStart = line.find(' ', 6);
-        if (colon == std::string::npos || nameStart == std::string::npos) continue;
-        out[line.substr(nameStart + 1, colon - nameStart - 1)] = line.substr(colon + 2);
-    }
-    return out;
-}
 
 std::vector<std::string> BuildListLevels() {
     std::ifstream in(std::string(ZORVAN_SOURCE_DIR) + "/Assets/build.json");
@@ -89,7 +76,7 @@ TEST(ShippedLevels, EveryLevelInTheBuildListHasAnExpectedOutcome) {
 TEST(ShippedLevels, SolutionsWinEveryLevelInOrder) {
     ProcessRun r = RunShipped({"--playthrough", "--inputs", "solution", "--quiet"});
     ASSERT_EQ(r.status, 0) << r.output;
-    auto lines = LevelLines(r.output);
+    auto lines = zorvan::test::PlaythroughOutcomes(r.output);
     for (auto& e : Expected()) EXPECT_EQ(lines[e.level], e.whenSolved) << e.level << "\n" << r.output;
     // The counter shown grows by one per level won, starting at 1.
     EXPECT_NE(r.output.find("level 1 Tutorial: won"), std::string::npos);
@@ -100,7 +87,7 @@ TEST(ShippedLevels, SolutionsWinEveryLevelInOrder) {
 TEST(ShippedLevels, LosingInputsLoseEveryLevelForItsReason) {
     ProcessRun r = RunShipped({"--playthrough", "--inputs", "losing", "--quiet"});
     ASSERT_EQ(r.status, 0) << r.output;
-    auto lines = LevelLines(r.output);
+    auto lines = zorvan::test::PlaythroughOutcomes(r.output);
     for (auto& e : Expected()) EXPECT_EQ(lines[e.level], e.whenLost) << e.level << "\n" << r.output;
 }
 

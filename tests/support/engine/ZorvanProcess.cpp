@@ -40,4 +40,17 @@ ZorvanResult RunZorvan(const std::vector<std::string>& args) {
     return r;
 }
 
+std::map<std::string, std::string> PlaythroughOutcomes(const std::string& output) {
+    std::map<std::string, std::string> out;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("level ", 0) != 0) continue;
+        auto colon = line.find(": ");
+        auto nameStart = line.find(' ', 6);
+        if (colon == std::string::npos || nameStart == std::string::npos) continue;
+        out[line.substr(nameStart + 1, colon - nameStart - 1)] = line.substr(colon + 2);
+    }
+    return out;
+}
+
 }  // namespace zorvan::test

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,5 +14,8 @@ struct ZorvanResult {
 
 // Runs the built executable with `args` (each passed as one argument); stdout and stderr are kept apart.
 ZorvanResult RunZorvan(const std::vector<std::string>& args);
+
+// A playthrough's "level <counter> <name>: <outcome>" lines, outcome by level name.
+std::map<std::string, std::string> PlaythroughOutcomes(const std::string& output);
 
 }  // namespace zorvan::test
