@@ -94,6 +94,7 @@ void DrawFrames(benchmark::State& state, gl::OffscreenSession& session) {
     state.counters["process_cpu_ms"] = (ProcessCpuMs() - cpuBefore) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["meshes"] = stats.meshes;
+    state.counters["triangles"] = stats.triangles;
     state.counters["particles"] = stats.particles;
     state.counters["shadow_casters"] = stats.shadowCasters;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -40,9 +40,14 @@ Mesh Box() {
 }
 
 // Latitude-longitude sphere; `stretch` lifts the upper half and lowers the lower half (capsule).
-Mesh Sphere(float radius, float stretch, int rings = 16, int segments = 24) {
+// `ringStep` keeps every so many latitude rows, and always the last one above the equator, where
+// a capsule's straight part begins: a coarse capsule keeps the same straight part.
+Mesh Sphere(float radius, float stretch, int rings = 16, int segments = 24, int ringStep = 1) {
     Mesh m;
+    int kept = 0;
     for (int r = 0; r <= rings; ++r) {
+        if (r % ringStep != 0 && r != rings / 2 - 1) continue;
+        ++kept;
         float v = static_cast<float>(r) / rings;
         float phi = v * Mathf::PI;
         float y = std::cos(phi);
@@ -58,7 +63,7 @@ Mesh Sphere(float radius, float stretch, int rings = 16, int segments = 24) {
         }
     }
     const uint32_t row = static_cast<uint32_t>(segments + 1);
-    for (uint32_t r = 0; r < static_cast<uint32_t>(rings); ++r)
+    for (uint32_t r = 0; r + 1 < static_cast<uint32_t>(kept); ++r)
         for (uint32_t k = 0; k < static_cast<uint32_t>(segments); ++k) {
             uint32_t a = r * row + k, b = a + row;
             m.triangles.insert(m.triangles.end(), {a, b, a + 1, a + 1, b, b + 1});
@@ -193,6 +198,23 @@ std::shared_ptr<const Mesh> Mesh::Primitive(std::string_view name) {
     auto shared = std::make_shared<const Mesh>(std::move(m));
     cache.emplace(std::string(name), shared);
     return shared;
+}
+
+std::shared_ptr<const Mesh> Mesh::LowDetail(const std::shared_ptr<const Mesh>& mesh) {
+    if (!mesh) return nullptr;
+    auto make = [](Mesh m, const char* name) {
+        m.name = name;
+        return std::make_shared<const Mesh>(std::move(m));
+    };
+    // Half the segments around, every other latitude row.
+    static const std::pair<std::shared_ptr<const Mesh>, std::shared_ptr<const Mesh>> pairs[] = {
+        {Primitive("Sphere"), make(Sphere(0.5f, 0.0f, 16, 12, 2), "Sphere")},
+        {Primitive("Capsule"), make(Sphere(0.5f, 0.5f, 16, 12, 2), "Capsule")},
+        {Primitive("Cylinder"), make(Cylinder(12), "Cylinder")},
+    };
+    for (const auto& [full, low] : pairs)
+        if (mesh == full) return low;
+    return nullptr;
 }
 
 }  // namespace engine

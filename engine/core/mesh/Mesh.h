@@ -35,6 +35,9 @@ struct Mesh {
     // "Ramp" (1×1×1 wedge rising toward +z). Null for an unknown name. Shared and immutable.
     static std::shared_ptr<const Mesh> Primitive(std::string_view name);
     static const std::vector<std::string>& PrimitiveNames();
+    // A coarser mesh of the same shape and bounds for one of the shared round primitives (sphere,
+    // capsule, cylinder), for drawing it where it covers few pixels; null for any other mesh.
+    static std::shared_ptr<const Mesh> LowDetail(const std::shared_ptr<const Mesh>& mesh);
 };
 
 }  // namespace engine

@@ -81,6 +81,20 @@ const Renderer* ParticleLookRenderer(const ParticleSystem* ps) {
     return nullptr;
 }
 
+// Round primitives no larger than this (their radius in pixels on every camera's screen) are drawn
+// with the coarse mesh: its outline stays within about half a pixel of the full one's.
+constexpr float kLowDetailPixels = 16.0f;
+
+// The radius in pixels a draw's mesh (a unit primitive, radius 0.5) covers on a camera's screen.
+float PixelRadius(const Matrix4x4& model, const Matrix4x4& viewProj, float pixelsPerClipUnit) {
+    float scale = 0.0f;
+    for (int col = 0; col < 3; ++col)
+        scale = std::max(scale, Vector3(model(0, col), model(1, col), model(2, col)).magnitude());
+    const Vector4 clip = viewProj * Vector4(model(0, 3), model(1, 3), model(2, 3), 1.0f);
+    if (clip.w <= 1e-4f) return 1e9f;
+    return 0.5f * scale * pixelsPerClipUnit / clip.w;
+}
+
 std::string UserOf(const Component* c, const Material* m) {
     std::string who = "'" + c->gameObject()->name + "'";
     if (m && !m->sourcePath.empty()) who = m->sourcePath + " (on " + who + ")";
@@ -258,24 +272,42 @@ void SceneRenderer::Collect(Scene& s) {
 void SceneRenderer::Render(int width, int height, const std::string& assetsRoot, UiPainter& ui, FrameStats& stats) {
     Scene s;
     Collect(s);
+    std::vector<Camera*> cams = Camera::allCameras();
+    UseLowDetailWhereSmall(s, cams, height);
+    // The shadow map first: switching targets after the frame's clear would have the rasteriser
+    // carry out that clear on its own, over every sample, before the sky covers it again.
+    shadowsReady_ = false;
+    if (!cams.empty() && s.hasSun && s.sunShadows)
+        RenderShadowMap(s, Camera::main() ? Camera::main() : cams.front(), stats);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    std::vector<Camera*> cams = Camera::allCameras();
     if (cams.empty()) {
         // Nothing looks at the world; the UI still draws over a dark screen.
         glClearColor(0.08f, 0.08f, 0.1f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
-    Camera* reference = Camera::main() ? Camera::main() : cams.front();
-    shadowsReady_ = false;
-    if (s.hasSun && s.sunShadows) RenderShadowMap(s, reference, stats);
     for (Camera* cam : cams) RenderCamera(s, cam, width, height, assetsRoot, ui, stats);
     litFrame_.scene = nullptr;
     stats.cameras = static_cast<int>(cams.size());
+}
+
+void SceneRenderer::UseLowDetailWhereSmall(Scene& s, const std::vector<Camera*>& cams, int height) {
+    if (cams.empty()) return;
+    std::vector<std::pair<Matrix4x4, float>> views;
+    for (const Camera* cam : cams)
+        views.emplace_back(cam->projectionMatrix() * cam->worldToCameraMatrix(), cam->projectionMatrix()(1, 1) * 0.5f * static_cast<float>(height));
+    for (MeshDraw& d : s.meshes) {
+        std::shared_ptr<const Mesh> low = Mesh::LowDetail(d.mesh);
+        if (!low) continue;
+        bool small = true;
+        for (const auto& [viewProj, pixels] : views) small = small && PixelRadius(d.model, viewProj, pixels) <= kLowDetailPixels;
+        // The shadow map draws the same mesh: a shadow keeps the outline of what casts it.
+        if (small) d.mesh = std::move(low);
+    }
 }
 
 void SceneRenderer::RenderShadowMap(Scene& s, const Camera* reference, FrameStats& stats) {
@@ -439,6 +471,7 @@ void SceneRenderer::DrawMesh(const MeshDraw& d, const std::string& assetsRoot, F
     glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats.drawCalls;
     ++stats.meshes;
+    stats.triangles += g.indexCount / 3;
 }
 
 // Lines and trails: a camera-facing ribbon through the points, in the owner's material.

@@ -31,6 +31,7 @@ struct FrameStats {
     int cameras = 0;
     int drawCalls = 0;
     int meshes = 0;      // mesh pieces drawn (after culling), all cameras
+    int triangles = 0;   // of those mesh pieces
     int particles = 0;
     int shadowCasters = 0;
 };
@@ -73,6 +74,7 @@ private:
     struct Blended;
     struct Scene;
     void Collect(Scene& s);
+    void UseLowDetailWhereSmall(Scene& s, const std::vector<Camera*>& cams, int height);
     void RenderShadowMap(Scene& s, const Camera* reference, FrameStats& stats);
     void RenderCamera(Scene& s, Camera* cam, int width, int height, const std::string& assetsRoot, UiPainter& ui,
                       FrameStats& stats);

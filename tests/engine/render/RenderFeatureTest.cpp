@@ -497,5 +497,36 @@ TEST_F(RenderFeatureTest, OverlayShowsTheGamesStatusText) {
     SetStatusProvider(nullptr);
 }
 
+// A round primitive that covers few pixels is drawn with its coarse mesh, chosen again every frame
+// from where it is now; it still shows where it stands.
+TEST_F(RenderFeatureTest, SmallRoundBodiesDrawCoarseAndTurnFullAsTheyComeNear) {
+    AddCamera();
+    MeshRenderer* ball = AddMesh("Sphere", Vector3(0, 0, 0), Vector3::one * 0.3f, Color(0.9f, 0.1f, 0.1f));
+    const int full = static_cast<int>(Mesh::Primitive("Sphere")->triangles.size() / 3);
+    const int low = static_cast<int>(Mesh::LowDetail(Mesh::Primitive("Sphere"))->triangles.size() / 3);
+    struct Case {
+        const char* what;
+        Vector3 position;
+        float scale;
+        int triangles;
+    };
+    // At 10 units the camera shows about 83 pixels a unit across this 960-pixel-high screen.
+    const std::vector<Case> cases = {{"small and far: coarse", Vector3(0, 0, 0), 0.3f, low},
+                                     {"large: full", Vector3(0, 0, 0), 1.0f, full},
+                                     {"small, moved near the camera: full", Vector3(0, 0, -8.5f), 0.3f, full},
+                                     {"small and far again: coarse", Vector3(1, 0, 0), 0.3f, low}};
+    for (const Case& c : cases) {
+        ball->transform()->set_position(c.position);
+        ball->transform()->set_localScale(Vector3::one * c.scale);
+        const gl::Picture p = Shot();
+        EXPECT_EQ(session->renderer().lastStats().triangles, c.triangles) << c.what;
+        EXPECT_EQ(Dominant(p, At(c.position), 2).dominant, Hue::Red) << c.what;
+    }
+    // Nothing else has a coarse mesh, however small.
+    ball->GetComponent<MeshFilter>()->mesh = Mesh::Primitive("Box");
+    Shot();
+    EXPECT_EQ(session->renderer().lastStats().triangles, 12);
+}
+
 }  // namespace
 }  // namespace zorvan::test::render
