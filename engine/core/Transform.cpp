@@ -41,8 +41,18 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
             worldRotation_ = localRotation_;
         }
         worldDirty_ = false;
+        inverseValid_ = false;
     }
     return localToWorld_;
+}
+
+const Matrix4x4& Transform::worldToLocalMatrix() const {
+    const Matrix4x4& m = localToWorldMatrix();
+    if (!inverseValid_) {
+        worldToLocal_ = m.inverse();
+        inverseValid_ = true;
+    }
+    return worldToLocal_;
 }
 
 Vector3 Transform::position() const {
@@ -79,11 +89,11 @@ void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 p) const {
-    return localToWorldMatrix().inverse().MultiplyPoint3x4(p);
+    return worldToLocalMatrix().MultiplyPoint3x4(p);
 }
 
 Vector3 Transform::InverseTransformVector(Vector3 v) const {
-    return localToWorldMatrix().inverse().MultiplyVector(v);
+    return worldToLocalMatrix().MultiplyVector(v);
 }
 
 void Transform::Translate(Vector3 delta, bool relativeToSelf) {

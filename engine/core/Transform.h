@@ -39,7 +39,7 @@ public:
     void set_forward(Vector3 f) { set_rotation(Quaternion::LookRotation(f)); }
 
     const Matrix4x4& localToWorldMatrix() const;
-    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+    const Matrix4x4& worldToLocalMatrix() const;
 
     Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
     Vector3 InverseTransformPoint(Vector3 p) const;
@@ -82,6 +82,10 @@ private:
 
     mutable bool worldDirty_ = true;
     mutable Matrix4x4 localToWorld_ = Matrix4x4::identity;
+    // The inverse of localToWorld_, worked out once per change: children placed in world space
+    // (a body's pose written back every step) ask their parent for it each time.
+    mutable bool inverseValid_ = false;
+    mutable Matrix4x4 worldToLocal_ = Matrix4x4::identity;
     mutable Quaternion worldRotation_ = Quaternion::identity;
     uint64_t version_ = 1;
 };

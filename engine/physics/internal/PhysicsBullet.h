@@ -59,7 +59,10 @@ private:
 };
 
 struct PhysicsWorld::Bullet {
-    Bullet(const CollisionRules& rules, std::function<void()> beforeIslands) : dispatcher(&config, rules), filter(rules) {
+    // `config` holds Bullet's pools of contact manifolds and pair algorithms; making them is
+    // most of the cost of a fresh world, so the caller keeps one for every world it makes.
+    Bullet(btDefaultCollisionConfiguration& config, const CollisionRules& rules, std::function<void()> beforeIslands)
+        : dispatcher(&config, rules), filter(rules) {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         world = std::make_unique<BridgeWorld>(&dispatcher, &broadphase, &solver, &config, std::move(beforeIslands));
         // Static colliders are refreshed when they move, not every step.
@@ -67,7 +70,6 @@ struct PhysicsWorld::Bullet {
     }
     ~Bullet() { world.reset(); }
 
-    btDefaultCollisionConfiguration config;
     FilteringDispatcher dispatcher;
     PairFilter filter;
     btDbvtBroadphase broadphase;

@@ -405,17 +405,17 @@ void PhysicsWorld::DiffAndDeliver(std::vector<Found>& found) {
     // pairs stay touching from step to step (a sleeping heap is thousands of them), so the finds
     // are matched to last step's contacts by hash and only what changed is sorted.
     auto pairOf = [](const ContactKey& k) { return (uint64_t(k.a.serial) << 32) | k.b.serial; };
-    findSlots_.clear();
-    findSlots_.reserve(found.size());
+    findSlots_.Reset(found.size());
     uniqueFinds_.clear();
     for (const Found& f : found) {
-        auto [it, fresh] = findSlots_.try_emplace(pairOf(f.key), static_cast<uint32_t>(uniqueFinds_.size()));
+        auto [slot, fresh] = findSlots_.Insert(pairOf(f.key), static_cast<uint32_t>(uniqueFinds_.size()));
         if (fresh) {
             uniqueFinds_.push_back(f);
-        } else if (f.manifold && !uniqueFinds_[it->second].manifold) {
-            uniqueFinds_[it->second] = f;
+        } else if (f.manifold && !uniqueFinds_[slot].manifold) {
+            uniqueFinds_[slot] = f;
         }
     }
+    findKnown_.assign(uniqueFinds_.size(), 0);
 
     std::vector<Event> exits, enters;
     auto exitOf = [&](const ContactKey& k) {
@@ -456,12 +456,12 @@ void PhysicsWorld::DiffAndDeliver(std::vector<Found>& found) {
         }
         enters.push_back(std::move(e));
     };
-    std::vector<ContactKey> kept;
-    kept.reserve(contacts_.size());
+    std::vector<ContactKey>& kept = keptContacts_;
+    kept.clear();
     for (const ContactKey& k : contacts_) {
-        auto it = findSlots_.find(pairOf(k));
-        if (it != findSlots_.end()) {
-            kept.push_back(uniqueFinds_[it->second].key);
+        if (const uint32_t slot = findSlots_.Find(pairOf(k)); slot != PairSlots::kNone) {
+            kept.push_back(uniqueFinds_[slot].key);
+            findKnown_[slot] = 1;
         } else if (carrySleepers_ && Asleep(k.a) && Asleep(k.b)) {
             kept.push_back(k);  // not looked at again: both sides sleep
         } else {
@@ -469,12 +469,12 @@ void PhysicsWorld::DiffAndDeliver(std::vector<Found>& found) {
         }
     }
     std::vector<const Found*> fresh;
-    for (const Found& f : uniqueFinds_)
-        if (!std::binary_search(contacts_.begin(), contacts_.end(), f.key)) fresh.push_back(&f);
+    for (size_t i = 0; i < uniqueFinds_.size(); ++i)
+        if (!findKnown_[i]) fresh.push_back(&uniqueFinds_[i]);
     std::sort(fresh.begin(), fresh.end(), [](const Found* x, const Found* y) { return x->key < y->key; });
     for (const Found* f : fresh) enterOf(*f);
-    std::vector<ContactKey> now;
-    now.reserve(kept.size() + fresh.size());
+    std::vector<ContactKey>& now = nextContacts_;
+    now.clear();
     size_t i = 0, j = 0;
     while (i < kept.size() || j < fresh.size()) {
         if (j == fresh.size() || (i < kept.size() && kept[i] < fresh[j]->key)) {
@@ -483,7 +483,7 @@ void PhysicsWorld::DiffAndDeliver(std::vector<Found>& found) {
             now.push_back(fresh[j++]->key);
         }
     }
-    contacts_ = std::move(now);
+    contacts_.swap(now);
     events_ += exits.size() + enters.size();
     for (const Event& e : exits) {
         Deliver(e, true);

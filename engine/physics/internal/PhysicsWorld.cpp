@@ -118,7 +118,8 @@ void PhysicsWorld::RegisterTypes() {
 }
 
 void PhysicsWorld::CreateBullet() {
-    bt_ = std::make_unique<Bullet>(rules_, [this] { RouseTouched(); });
+    if (!collisionConfig_) collisionConfig_ = std::make_unique<btDefaultCollisionConfiguration>();
+    bt_ = std::make_unique<Bullet>(*collisionConfig_, rules_, [this] { RouseTouched(); });
     bt_->world->setGravity(ToBt(gravity_));
 }
 
@@ -1237,7 +1238,8 @@ void PhysicsWorld::OnFixedStep(float dt) {
     WriteBack();
     RestBodies();
     CheckJointBreaks();
-    std::vector<Found> found;
+    std::vector<Found>& found = found_;
+    found.clear();
     FindContacts(found);
     FindSweepContacts(found);
     FindLooseContacts(found);

@@ -2,7 +2,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -15,8 +14,10 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/internal/CollisionRules.h"
 #include "engine/physics/internal/LayerTrees.h"
+#include "engine/physics/internal/PairSlots.h"
 
 class btCollisionObject;
+class btDefaultCollisionConfiguration;
 class btPersistentManifold;
 
 namespace engine {
@@ -166,6 +167,7 @@ private:
     // Collider::attachedRigidbody without the hierarchy walk when the registrations say it all.
     Rigidbody* AttachedBody(const Collider* c) const;
 
+    std::unique_ptr<btDefaultCollisionConfiguration> collisionConfig_;  // outlives every Bullet world of this one
     std::unique_ptr<Bullet> bt_;
     Vector3 gravity_{0.0f, -9.81f, 0.0f};
     CollisionRules rules_;
@@ -188,8 +190,13 @@ private:
     uint64_t filterChanges_ = 0;
     uint64_t rulesSeen_ = ~0ull;
     bool carrySleepers_ = false;
-    std::unordered_map<uint64_t, uint32_t> findSlots_;  // scratch of DiffAndDeliver: pair -> its find
+    // Scratch of DiffAndDeliver, kept from step to step: pair -> its find, the finds, and which of
+    // them were touching last step too.
+    PairSlots findSlots_;
     std::vector<Found> uniqueFinds_;
+    std::vector<uint8_t> findKnown_;
+    std::vector<ContactKey> keptContacts_, nextContacts_;
+    std::vector<Found> found_;  // this step's finds
     uint64_t events_ = 0;
     uint64_t steps_ = 0;
     bool flushing_ = false;

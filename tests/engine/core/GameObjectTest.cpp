@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,39 @@ TEST_F(GameObjectTest, TransformVersionMovesWithEveryPoseChangeOfItsChain) {
     EXPECT_EQ(t->position(), Vector3(2, 5, 0)) << "keeps its world pose when detached";
     EXPECT_FALSE(changed());
     EXPECT_EQ(parent->transform()->Find("c"), nullptr);
+}
+
+TEST_F(GameObjectTest, WorldToLocalFollowsEveryChangeUpTheChain) {
+    GameObject* top = w.Create("top");
+    GameObject* mid = w.Create("mid", top->transform());
+    GameObject* leaf = w.Create("leaf", mid->transform());
+    Transform* m = mid->transform();
+    Transform* l = leaf->transform();
+    const Vector3 target(3, 4, 5);
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"the object itself moves", [&] { m->set_localPosition(Vector3(1, 0, 0)); }},
+        {"its parent moves", [&] { top->transform()->set_position(Vector3(0, 2, 0)); }},
+        {"its parent turns", [&] { top->transform()->set_rotation(Quaternion::Euler(Vector3(0, 90, 0))); }},
+        {"its parent grows", [&] { top->transform()->set_localScale(Vector3(2, 2, 2)); }},
+        {"it is detached", [&] { m->SetParent(nullptr); }},
+        {"it is put under another", [&] { m->SetParent(w.Create("other")->transform()); }},
+    };
+    for (const Change& c : changes) {
+        (void)m->InverseTransformPoint(target);  // the old answer is worked out before the change
+        c.apply();
+        // A child placed in world space lands where it was put, whatever changed above it.
+        l->SetPositionAndRotation(target, Quaternion::identity);
+        const Vector3 p = l->position();
+        EXPECT_NEAR(p.x, target.x, 1e-4f) << c.name;
+        EXPECT_NEAR(p.y, target.y, 1e-4f) << c.name;
+        EXPECT_NEAR(p.z, target.z, 1e-4f) << c.name;
+        const Vector3 back = m->TransformPoint(m->InverseTransformPoint(target));
+        EXPECT_NEAR((back - target).magnitude(), 0.0f, 1e-4f) << c.name;
+    }
 }
 
 }  // namespace
