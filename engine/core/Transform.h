@@ -80,14 +80,15 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 
+    // Beside the children and the dirty flag: a move of many objects touches one line of each.
     mutable bool worldDirty_ = true;
+    uint64_t version_ = 1;
     mutable Matrix4x4 localToWorld_ = Matrix4x4::identity;
     // The inverse of localToWorld_, worked out once per change: children placed in world space
     // (a body's pose written back every step) ask their parent for it each time.
     mutable bool inverseValid_ = false;
     mutable Matrix4x4 worldToLocal_ = Matrix4x4::identity;
     mutable Quaternion worldRotation_ = Quaternion::identity;
-    uint64_t version_ = 1;
 };
 
 }  // namespace engine

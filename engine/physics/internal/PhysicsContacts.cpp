@@ -43,7 +43,9 @@ C* Live(ObjectId id) {
 // from the broadphase entry is decided before a shape test is made.
 struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
     SweepCallback(const CollisionRules& r, const ColliderHandle* self, const BodyHandle* body)
-        : rules(r), self(self), body(body), selfLayer(self->go->layer()) {}
+        : SweepCallback(r, self, body, self->go->layer()) {}
+    SweepCallback(const CollisionRules& r, const ColliderHandle* self, const BodyHandle* body, int layer)
+        : rules(r), self(self), body(body), selfLayer(layer) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return Candidate(static_cast<const btCollisionObject*>(proxy->m_clientObject));
@@ -299,8 +301,8 @@ void PhysicsWorld::FindContacts(std::vector<Found>& out) {
 }
 
 void PhysicsWorld::FindSweepContacts(std::vector<Found>& out) {
-    for (BodyHandle* b : bodies_) {
-        if (!b->sweeping || b->loose) continue;  // loose bodies sweep with their own contact test
+    for (BodyHandle* b : boundBodies_) {  // loose bodies sweep with their own contact test
+        if (!b->sweeping) continue;
         b->sweeping = false;
         if (!b->owner->detectCollisions()) continue;  // nothing it meets may count
         const btTransform local = btTransform(btQuaternion::getIdentity(), -b->com);
@@ -327,12 +329,14 @@ void PhysicsWorld::FindLooseContacts(std::vector<Found>& out) {
         if (!b->loose) continue;
         const bool moved = b->sweeping;
         b->sweeping = false;
-        if (!b->owner->detectCollisions()) continue;
         const btTransform local = btTransform(btQuaternion::getIdentity(), -b->com);
         for (ColliderHandle* h : b->triggers) {
             if (!h->treeLeaf) continue;
             btCollisionObject* self = h->object.get();
-            SweepCallback cb(rules_, h, b);
+            // Layer and detection as this step's filter refresh left them (nothing has run since),
+            // read from what is at hand rather than from the object and the body.
+            if (self->getUserIndex2() & kFilterNoDetect) continue;
+            SweepCallback cb(rules_, h, b, h->treeLayer);
             // What it overlaps after the step, as a manifold would hold it...
             btVector3 lo, hi;
             self->getCollisionShape()->getAabb(self->getWorldTransform(), lo, hi);

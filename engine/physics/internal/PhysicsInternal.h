@@ -64,58 +64,52 @@ bool RefuseNonFinite(const Component* c, const char* call, float v);
 bool RefuseNonFinite(const Component* c, const char* call, Vector3 v);
 bool RefuseNonFinite(const Component* c, const char* call, Quaternion q);
 
-struct ColliderHandle {
+// The fields every step reads come first, on whole cache lines of their own: a pass over
+// thousands of moving bodies then touches few lines of each.
+struct alignas(64) ColliderHandle {
     explicit ColliderHandle(Collider* c) : owner(c) {}
-    Collider* owner;
     ObjectId id;                    // the owner's, kept here for the contact loop
+    BodyHandle* body = nullptr;     // the body it is part of (solid) or follows (trigger)
     GameObject* go = nullptr;       // the owner's object and transform, set once it is enabled
     Transform* tf = nullptr;
+    // Declared in this order so the object goes before its shape, and the shape before its triangles.
+    std::unique_ptr<btTriangleMesh> mesh;  // MeshCollider triangles
+    std::unique_ptr<btCollisionShape> shape;
+    // Its own collision object: static colliders, and triggers that follow a body.
+    std::unique_ptr<btCollisionObject> object;
+    btDbvtNode* treeLeaf = nullptr;  // the object's place in the layer trees, when its body is loose
+    int treeLayer = -1;
+    int treeMovedAt = -1;            // index in its tree's list of moves not yet applied
+    uint64_t version = 0;            // transform version last pushed into the simulation
+    uint32_t epoch = 0;              // bumped on every disable: contacts found before it are void
+    int ignoredPairs = 0;            // pairs with it that Physics.IgnoreCollision keeps apart
+    bool isTriggerNow = false;       // the flag as registered, so a change can be noticed
+    bool objectInWorld = false;
+    // Whether a component that may take contact callbacks sits on its object or its body's object;
+    // rechecked when either object's last component changes.
+    bool listens = true;
+    btVector3 treeMotion{0, 0, 0};
+    btTransform localPose = btTransform::getIdentity();  // relative to the body's rigid frame
+    Collider* owner;
+    std::pair<size_t, uint32_t> seenOwn{0, 0}, seenBody{0, 0};
+
     PhysicsWorld* world = nullptr;  // where it is registered or queued
     bool wanted = false;            // between OnEnable and OnDisable
     bool pending = false;           // queued for (re)registration
     bool nanReported = false;
-    uint32_t epoch = 0;             // bumped on every disable: contacts found before it are void
-    int ignoredPairs = 0;           // pairs with it that Physics.IgnoreCollision keeps apart
-
-    std::unique_ptr<btTriangleMesh> mesh;  // MeshCollider triangles
-    std::unique_ptr<btCollisionShape> shape;
-    Vector3 shapeScale{0, 0, 0};           // the lossy scale the shape was built for
-
-    // Its own collision object: static colliders, and triggers that follow a body.
-    std::unique_ptr<btCollisionObject> object;
-    bool objectInWorld = false;
-    btDbvtNode* treeLeaf = nullptr;  // the object's place in the layer trees, when its body is loose
-    int treeLayer = -1;
-    int treeMovedAt = -1;            // index in its tree's list of moves not yet applied
-    btVector3 treeMotion{0, 0, 0};
-
-    BodyHandle* body = nullptr;  // the body it is part of (solid) or follows (trigger)
-    btTransform localPose = btTransform::getIdentity();  // relative to the body's rigid frame
-    uint64_t version = 0;        // transform version last pushed into the simulation
-    bool isTriggerNow = false;   // the flag as registered, so a change can be noticed
     bool meshWarned = false;
-
-    // Whether a component that may take contact callbacks sits on its object or its body's object;
-    // rechecked when either object's last component changes.
-    bool listens = true;
-    std::pair<size_t, uint32_t> seenOwn{0, 0}, seenBody{0, 0};
+    Vector3 shapeScale{0, 0, 0};           // the lossy scale the shape was built for
 };
 
-struct BodyHandle {
+struct alignas(64) BodyHandle {
     explicit BodyHandle(Rigidbody* r) : owner(r) {}
     Rigidbody* owner;
-    GameObject* go = nullptr;  // set once it is enabled
-    Transform* tf = nullptr;
-    PhysicsWorld* world = nullptr;
-    bool wanted = false;
-    bool pending = false;
-    bool claimSubtree = false;  // colliders below must re-resolve which body they belong to
-    bool finalize = false;      // shape, mass and flags are rebuilt in this flush
-    bool nanReported = false;
-
+    Transform* tf = nullptr;  // set once it is enabled
     std::unique_ptr<btRigidBody> rb;
-    std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btSphereShape> placeholder;  // a body with no solid collider still moves
+    uint64_t version = 0;
+    std::vector<ColliderHandle*> solids;    // compound children, in this order
+    std::vector<ColliderHandle*> triggers;  // following objects
+    btVector3 com{0, 0, 0};  // centre of mass in the body's rigid frame
     bool inWorld = false;  // simulated (added with AddBodyToWorld)
     // Kinematic with triggers only: neither its body nor its triggers are in Bullet's world; the
     // triggers sit in the layer trees and find their own contacts.
@@ -123,28 +117,32 @@ struct BodyHandle {
     // Dynamic and still, in an island that is not: put to rest on its own (no mass in Bullet, so
     // the solver holds it like a static body) until something moving touches it or a script wakes it.
     bool resting = false;
-    int calmSteps = 0;  // steps Bullet has wanted it asleep while its island stayed awake
-    int solidsFilter = 0;  // layers and detection of its colliders when there are several, as last seen
-    bool usesCompound = false;
     bool constrained = false;  // dynamic with frozen axes
-    btVector3 com{0, 0, 0};  // centre of mass in the body's rigid frame
-
-    std::vector<ColliderHandle*> solids;    // compound children, in this order
-    std::vector<ColliderHandle*> triggers;  // following objects
-    uint64_t version = 0;
-    int depth = 0;
-
+    bool usesCompound = false;
     // Kinematic moves and the sweep they make this step.
     bool hasMovePosition = false, hasMoveRotation = false;
+    bool sweeping = false;
+    bool writeBack = false;  // the simulation pose was set directly; copy it to the transform
+    bool nanReported = false;
+    int calmSteps = 0;  // steps Bullet has wanted it asleep while its island stayed awake
     Vector3 movePosition;
     Quaternion moveRotation;
-    bool sweeping = false;
+    btVector3 preStepVelocity{0, 0, 0};
     btTransform sweepFrom, sweepTo;
-    bool writeBack = false;  // the simulation pose was set directly; copy it to the transform
+
+    GameObject* go = nullptr;
+    PhysicsWorld* world = nullptr;
+    bool wanted = false;
+    bool pending = false;
+    bool claimSubtree = false;  // colliders below must re-resolve which body they belong to
+    bool finalize = false;      // shape, mass and flags are rebuilt in this flush
+    int solidsFilter = 0;  // layers and detection of its colliders when there are several, as last seen
+    int depth = 0;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> placeholder;  // a body with no solid collider still moves
 
     // Kept while no Bullet body exists (inactive object, before the first flush).
     Vector3 velocity, angularVelocity;
-    btVector3 preStepVelocity{0, 0, 0};
     Vector3 frozenPosition;  // the pose a constrained body keeps on frozen axes
     Quaternion frozenRotation;
 };

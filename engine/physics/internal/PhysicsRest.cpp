@@ -21,7 +21,7 @@ bool PhysicsWorld::MayRestAlone(const BodyHandle* b) const {
 }
 
 void PhysicsWorld::RestBodies() {
-    for (BodyHandle* b : bodies_) {
+    for (BodyHandle* b : boundBodies_) {
         btRigidBody* rb = b->rb.get();
         if (b->resting || rb->getActivationState() != WANTS_DEACTIVATION || !MayRestAlone(b)) {
             b->calmSteps = 0;
@@ -46,7 +46,7 @@ void PhysicsWorld::Wake(BodyHandle* b) {
 void PhysicsWorld::RouseActivated() {
     if (restingCount_ == 0) return;
     // Teleports, forces, velocities and the wake around a moved collider all activate the body.
-    for (BodyHandle* b : bodies_)
+    for (BodyHandle* b : boundBodies_)
         if (b->resting && b->rb->getActivationState() != ISLAND_SLEEPING) ApplyBodyProperties(b);
 }
 

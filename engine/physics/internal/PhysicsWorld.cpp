@@ -181,6 +181,7 @@ void PhysicsWorld::Rebuild() {
         if (j->wanted) Queue(j);
     statics_.clear();
     bodies_.clear();
+    boundBodies_.clear();
     restingCount_ = 0;
     rulesSeen_ = ~0ull;  // everything is looked at afresh
     writeOrder_.clear();
@@ -689,6 +690,11 @@ void PhysicsWorld::AddBodyToWorld(BodyHandle* b) {
     b->inWorld = true;
     PlaceTriggers(b);
     bodies_.push_back(b);
+    if (b->loose) {
+        b->calmSteps = 0;  // a loose body never rests, and the rest pass does not visit it
+    } else {
+        boundBodies_.push_back(b);
+    }
     writeOrderDirty_ = true;
     // Joints waiting for this body can be made now.
     for (JointHandle* j : wantedJoints_)
@@ -705,7 +711,10 @@ void PhysicsWorld::RemoveBodyFromWorld(BodyHandle* b) {
     }
     if (!b->inWorld) return;
     if (b->resting) ApplyBodyProperties(b);
-    if (!b->loose) bt_->world->removeRigidBody(b->rb.get());
+    if (!b->loose) {
+        bt_->world->removeRigidBody(b->rb.get());
+        EraseOne(boundBodies_, b);
+    }
     b->inWorld = false;
     EraseOne(bodies_, b);
     EraseOne(writeOrder_, b);
@@ -1151,28 +1160,38 @@ void PhysicsWorld::UpdateDamping(float dt) {
 
 void PhysicsWorld::ApplyMoves(float dt) {
     for (BodyHandle* b : bodies_) {
-        if (!b->hasMovePosition && !b->hasMoveRotation) continue;
-        const btTransform current = BodyFrame(b);
-        const Vector3 pos = b->hasMovePosition ? b->movePosition : FromBt(current.getOrigin());
-        const Quaternion rot = b->hasMoveRotation ? b->moveRotation : FromBt(current.getRotation());
-        b->hasMovePosition = b->hasMoveRotation = false;
-        b->writeBack = true;
-        if (!b->rb->isKinematicObject()) {
-            Teleport(b, pos, rot);
-            continue;
+        ApplyMove(b);
+        // What Bullet does for the kinematic bodies in its world: velocity from the last move.
+        // Done here while the body is at hand; nothing before the step changes a loose body again.
+        if (b->loose) {
+            b->preStepVelocity = b->rb->getLinearVelocity();
+            b->rb->saveKinematicState(dt);
         }
-        // Only the target is set: Bullet derives the kinematic velocity from the old pose, so
-        // dynamic bodies in the way are pushed, and the sweep finds triggers crossed on the way.
-        b->sweeping = true;
-        b->sweepFrom = b->rb->getWorldTransform();
-        b->sweepTo = btTransform(ToBt(rot), ToBt(pos)) * Shift(b->com);
-        b->rb->setWorldTransform(b->sweepTo);
-        UpdateFollowers(b);
     }
 }
 
+void PhysicsWorld::ApplyMove(BodyHandle* b) {
+    if (!b->hasMovePosition && !b->hasMoveRotation) return;
+    const btTransform current = BodyFrame(b);
+    const Vector3 pos = b->hasMovePosition ? b->movePosition : FromBt(current.getOrigin());
+    const Quaternion rot = b->hasMoveRotation ? b->moveRotation : FromBt(current.getRotation());
+    b->hasMovePosition = b->hasMoveRotation = false;
+    b->writeBack = true;
+    if (!b->rb->isKinematicObject()) {
+        Teleport(b, pos, rot);
+        return;
+    }
+    // Only the target is set: Bullet derives the kinematic velocity from the old pose, so
+    // dynamic bodies in the way are pushed, and the sweep finds triggers crossed on the way.
+    b->sweeping = true;
+    b->sweepFrom = b->rb->getWorldTransform();
+    b->sweepTo = btTransform(ToBt(rot), ToBt(pos)) * Shift(b->com);
+    b->rb->setWorldTransform(b->sweepTo);
+    UpdateFollowers(b);
+}
+
 void PhysicsWorld::EnforceConstraints() {
-    for (BodyHandle* b : bodies_) {
+    for (BodyHandle* b : boundBodies_) {
         if (!b->constrained) continue;
         const RigidbodyConstraints c = b->owner->constraints_;
         // Bullet's factors stop forces on frozen axes; the solver's position correction can still
@@ -1226,11 +1245,7 @@ void PhysicsWorld::OnFixedStep(float dt) {
     if (dt != dampingDt_) UpdateDamping(dt);
     ApplyMoves(dt);
     RouseActivated();
-    for (BodyHandle* b : bodies_) {
-        b->preStepVelocity = b->rb->getLinearVelocity();
-        // What Bullet does for the kinematic bodies in its world: velocity from the last move.
-        if (b->loose) b->rb->saveKinematicState(dt);
-    }
+    for (BodyHandle* b : boundBodies_) b->preStepVelocity = b->rb->getLinearVelocity();
     bt_->world->stepSimulation(dt, 0, dt);
     ++steps_;
     EnforceConstraints();

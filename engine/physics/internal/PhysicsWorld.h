@@ -144,6 +144,7 @@ private:
     void SortWriteOrder();
     void PushStatic(ColliderHandle* h);
     void ApplyMoves(float dt);
+    void ApplyMove(BodyHandle* b);  // MovePosition and MoveRotation of this step
     void WriteBack();
     void EnforceConstraints();
     void CheckJointBreaks();
@@ -180,6 +181,7 @@ private:
     std::vector<JointHandle*> wantedJoints_;                 // enabled joints, made or waiting for their bodies
     std::vector<ColliderHandle*> statics_;
     std::vector<BodyHandle*> bodies_;
+    std::vector<BodyHandle*> boundBodies_;  // those of bodies_ in Bullet's world (not loose), in the same order
     size_t restingCount_ = 0;
     std::vector<BodyHandle*> writeOrder_;
     bool writeOrderDirty_ = false;
