@@ -305,6 +305,9 @@ void PhysicsWorld::FindSweepContacts(std::vector<Found>& out) {
         if (!b->sweeping) continue;
         b->sweeping = false;
         if (!b->owner->detectCollisions()) continue;  // nothing it meets may count
+        // Moved to where it already was (a pinned bone, a mover at rest): no collider's path has a
+        // length, and working out each collider's two poses would only say so.
+        if (b->sweepFrom == b->sweepTo) continue;
         const btTransform local = btTransform(btQuaternion::getIdentity(), -b->com);
         auto sweep = [&](ColliderHandle* h) {
             if (!h->shape || !h->shape->isConvex()) return;
