@@ -538,7 +538,8 @@ void Puppet::ReadTargets(float dt) {
         b.wantRot = (tr * b.offsetRot).normalized();
         b.wantPos = tg->position() + tr * b.offsetPos;
         const Quaternion bodyRot = rb->rotation();
-        const Vector3 localCom = Quaternion::Inverse(bodyRot) * (rb->worldCenterOfMass() - rb->position());
+        const Vector3 com = rb->worldCenterOfMass();
+        const Vector3 localCom = Quaternion::Inverse(bodyRot) * (com - rb->position());
         b.wantCom = b.wantPos + b.wantRot * localCom;
         if (b.haveLast && dt > 0.0f) {
             // Frames and fixed steps do not line up, so the raw difference jitters; halve it.
@@ -551,7 +552,7 @@ void Puppet::ReadTargets(float dt) {
             b.wantAngVel = Vector3::zero;
         }
         const float m = std::max(rb->mass(), 1e-3f);
-        errorSum += Vector3::Distance(rb->worldCenterOfMass(), b.wantCom) * m;
+        errorSum += Vector3::Distance(com, b.wantCom) * m;
         massSum += m;
     }
     pinError_ = massSum > 0.0f ? errorSum / massSum : 0.0f;

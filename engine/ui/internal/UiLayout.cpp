@@ -70,8 +70,9 @@ Rect ToScreen(const Space& s) {
     return Rect::MinMaxRect(lo.x, lo.y, hi.x, hi.y);
 }
 
-void Walk(GameObject* go, const Space& space, Canvas* root, std::vector<UiDrawItem>& out) {
-    if (go->GetComponent<RectTransform>()) {
+// `rt` is the object's RectTransform (or null): the caller has looked it up already.
+void Walk(GameObject* go, const RectTransform* rt, const Space& space, Canvas* root, std::vector<UiDrawItem>& out) {
+    if (rt) {
         Rect rect = ToScreen(space);
         for (auto& c : go->components()) {
             auto* g = dynamic_cast<Graphic*>(c.get());
@@ -82,8 +83,8 @@ void Walk(GameObject* go, const Space& space, Canvas* root, std::vector<UiDrawIt
         GameObject* cg = child->gameObject();
         if (!cg->activeInHierarchy()) continue;
         if (const Canvas* nested = cg->GetComponent<Canvas>(); nested && !nested->enabled()) continue;
-        const RectTransform* rt = cg->GetComponent<RectTransform>();
-        Walk(cg, rt ? ChildSpace(space, *rt, PlanarScale(child)) : space, root, out);
+        const RectTransform* childRect = cg->GetComponent<RectTransform>();
+        Walk(cg, childRect, childRect ? ChildSpace(space, *childRect, PlanarScale(child)) : space, root, out);
     }
 }
 
@@ -150,7 +151,7 @@ std::vector<UiDrawItem> CollectUiGraphics() {
     UiSystem* ui = UiSystem::Get();
     if (!ui) return out;
     const Vector2 screen = UiScreenSize();
-    for (Canvas* c : ui->RootCanvases()) Walk(c->gameObject(), RootSpace(*c, screen), c, out);
+    for (Canvas* c : ui->RootCanvases()) Walk(c->gameObject(), c->GetComponent<RectTransform>(), RootSpace(*c, screen), c, out);
     return out;
 }
 
