@@ -18,7 +18,9 @@ public:
     void Reset(size_t count) {
         size_t capacity = 16;
         while (capacity < count * 2) capacity *= 2;
-        if (capacity != keys_.size()) {
+        // Kept while the count moves around a size, so a pile that shifts by a few pairs does
+        // not reallocate every step; given back once far too large.
+        if (capacity > keys_.size() || capacity * 4 < keys_.size()) {
             keys_.assign(capacity, kEmpty);
             values_.assign(capacity, 0);
         } else if (used_ != 0) {

@@ -44,8 +44,11 @@ TEST(PairSlots, AnswersAsAMapWouldStepAfterStep) {
         }
         EXPECT_EQ(slots.size(), model.size()) << s.name;
         for (const auto& [pair, value] : model) EXPECT_EQ(slots.Find(pair), value) << s.name;
-        for (uint64_t old : previous)
-            if (!model.count(old)) EXPECT_EQ(slots.Find(old), PairSlots::kNone) << s.name << ": left from the step before";
+        for (uint64_t old : previous) {
+            if (!model.count(old)) {
+                EXPECT_EQ(slots.Find(old), PairSlots::kNone) << s.name << ": left from the step before";
+            }
+        }
         EXPECT_EQ(slots.Find(Pair(999, 999)), PairSlots::kNone) << s.name;
         previous = s.pairs;
     }
