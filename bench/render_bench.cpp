@@ -83,7 +83,8 @@ double ProcessCpuMs() {
 
 // Draws one moment again and again: the game does not advance, so every frame shows the same
 // things (a level played on would be won, and the next one drawn, within the timing loop).
-void DrawFrames(benchmark::State& state, gl::OffscreenSession& session) {
+// Kept out of line: a profiler counting instructions starts and stops on it.
+[[gnu::noinline]] void TimedFrames(benchmark::State& state, gl::OffscreenSession& session) {
     gl::FrameStats stats;
     const double cpuBefore = ProcessCpuMs();
     for (auto _ : state) {
@@ -95,9 +96,17 @@ void DrawFrames(benchmark::State& state, gl::OffscreenSession& session) {
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["meshes"] = stats.meshes;
     state.counters["triangles"] = stats.triangles;
+    state.counters["cached_meshes"] = stats.cachedMeshes;
     state.counters["particles"] = stats.particles;
     state.counters["shadow_casters"] = stats.shadowCasters;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void DrawFrames(benchmark::State& state, gl::OffscreenSession& session) {
+    // Two frames untimed, so what the renderer keeps from one frame to the next is in place.
+    for (int i = 0; i < 2; ++i) gl::RenderHost::Active()->RenderFrame(session.runtime(), {});
+    glFinish();
+    TimedFrames(state, session);
 }
 
 void RunFrames(benchmark::State& state, int particles) {

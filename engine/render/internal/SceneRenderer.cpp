@@ -85,6 +85,38 @@ const Renderer* ParticleLookRenderer(const ParticleSystem* ps) {
 // with the coarse mesh: its outline stays within about half a pixel of the full one's.
 constexpr float kLowDetailPixels = 16.0f;
 
+// Still draws covering less of the screen than this (by their outlines) are drawn each frame.
+constexpr float kMinBackdropShare = 0.25f;
+
+void UseOpaqueState() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+bool ClearsEverything(const Camera& cam) {
+    return cam.clearFlags == CameraClearFlags::SolidColor || cam.clearFlags == CameraClearFlags::Skybox;
+}
+
+// The share of the screen a box's outline covers (1 when it reaches behind the camera).
+float ScreenShare(const Bounds& b, const Matrix4x4& viewProj) {
+    float lo[2] = {1, 1}, hi[2] = {-1, -1};
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 corner(i & 1 ? b.max().x : b.min().x, i & 2 ? b.max().y : b.min().y, i & 4 ? b.max().z : b.min().z);
+        const Vector4 clip = viewProj * Vector4(corner.x, corner.y, corner.z, 1.0f);
+        if (clip.w <= 1e-4f) return 1.0f;
+        for (int axis = 0; axis < 2; ++axis) {
+            const float v = std::clamp((axis == 0 ? clip.x : clip.y) / clip.w, -1.0f, 1.0f);
+            lo[axis] = std::min(lo[axis], v);
+            hi[axis] = std::max(hi[axis], v);
+        }
+    }
+    return std::max(0.0f, hi[0] - lo[0]) * std::max(0.0f, hi[1] - lo[1]) * 0.25f;
+}
+
 // The radius in pixels a draw's mesh (a unit primitive, radius 0.5) covers on a camera's screen.
 float PixelRadius(const Matrix4x4& model, const Matrix4x4& viewProj, float pixelsPerClipUnit) {
     float scale = 0.0f;
@@ -283,14 +315,16 @@ void SceneRenderer::Render(int width, int height, const std::string& assetsRoot,
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // A first camera that clears everything makes this clear redundant, and a copy from the
+    // backdrop cache would have the rasteriser carry it out first.
+    if (cams.empty() || !ClearsEverything(*cams.front())) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (cams.empty()) {
         // Nothing looks at the world; the UI still draws over a dark screen.
         glClearColor(0.08f, 0.08f, 0.1f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
-    for (Camera* cam : cams) RenderCamera(s, cam, width, height, assetsRoot, ui, stats);
+    for (size_t i = 0; i < cams.size(); ++i) RenderCamera(s, cams[i], i == 0, width, height, assetsRoot, ui, stats);
     litFrame_.scene = nullptr;
     stats.cameras = static_cast<int>(cams.size());
 }
@@ -545,11 +579,9 @@ void SceneRenderer::DrawNavMesh(const Matrix4x4& viewProj, FrameStats& stats) {
     glEnable(GL_CULL_FACE);
 }
 
-void SceneRenderer::RenderCamera(Scene& s, Camera* cam, int width, int height, const std::string& assetsRoot, UiPainter& ui,
-                                 FrameStats& stats) {
-    glViewport(0, 0, width, height);
-    const Color bg = cam->backgroundColor;
-    switch (cam->clearFlags) {
+void SceneRenderer::ClearCamera(const Camera& cam) {
+    const Color bg = cam.backgroundColor;
+    switch (cam.clearFlags) {
         case CameraClearFlags::SolidColor:
             glClearColor(bg.r, bg.g, bg.b, 1.0f);
             glDepthMask(GL_TRUE);
@@ -566,19 +598,80 @@ void SceneRenderer::RenderCamera(Scene& s, Camera* cam, int width, int height, c
             break;
         case CameraClearFlags::Nothing: break;
     }
+}
+
+std::vector<size_t> SceneRenderer::StillDraws(const Scene& s, const std::function<bool(const MeshDraw&)>& shown, const Matrix4x4& viewProj,
+                                              const std::string& assetsRoot, std::vector<StillDrawKey>& keys) {
+    std::vector<StillDrawKey> candidates;
+    std::vector<size_t> still;
+    float share = 0.0f;
+    for (size_t i = 0; i < s.meshes.size(); ++i) {
+        const MeshDraw& d = s.meshes[i];
+        // Lit surfaces take the shadows of whatever moves in front of them; a glow moves along.
+        if (d.look.lit || d.look.transparent || d.look.progress >= 0.0f || !shown(d)) continue;
+        StillDrawKey k;
+        k.mesh = d.mesh;
+        k.revision = d.mesh->revision;
+        k.model = d.model;
+        k.color = d.look.color;
+        k.emission = d.look.emission;
+        k.alpha = d.look.alpha;
+        k.tiling = d.look.tiling;
+        k.texture = textures_.Get(d.look.texture, assetsRoot, d.user);
+        // Only what was drawn the same in the last frame: a body that moves each frame would remake
+        // the cache each frame.
+        if (std::find(stillLast_.begin(), stillLast_.end(), k) != stillLast_.end()) {
+            still.push_back(i);
+            keys.push_back(k);
+            share += ScreenShare(d.bounds, viewProj);
+        }
+        candidates.push_back(std::move(k));
+    }
+    stillLast_ = std::move(candidates);
+    // A copy of every sample costs about what filling a large part of the screen does.
+    if (share < kMinBackdropShare) {
+        still.clear();
+        keys.clear();
+    }
+    return still;
+}
+
+void SceneRenderer::DrawBackdrop(const Camera& cam, const Scene& s, const std::vector<size_t>& still, std::vector<StillDrawKey> keys,
+                                 const Matrix4x4& viewProj, int width, int height, const std::string& assetsRoot, FrameStats& stats) {
+    GLint target = 0, samples = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    glGetIntegerv(GL_SAMPLES, &samples);
+    BackdropKey key;
+    key.viewProj = viewProj;
+    key.width = width;
+    key.height = height;
+    key.samples = samples;
+    key.clearFlags = static_cast<int>(cam.clearFlags);
+    key.background = cam.backgroundColor;
+    key.draws = std::move(keys);
+    if (backdrop_.Holds(key)) {
+        stats.cachedMeshes += static_cast<int>(still.size());
+    } else {
+        backdrop_.BeginStoring(key);
+        ClearCamera(cam);
+        UseOpaqueState();
+        for (size_t i : still) DrawMesh(s.meshes[i], assetsRoot, stats);
+        backdrop_.Stored();
+    }
+    backdrop_.CopyInto(static_cast<GLuint>(target));
+    glViewport(0, 0, width, height);
+}
+
+void SceneRenderer::RenderCamera(Scene& s, Camera* cam, bool first, int width, int height, const std::string& assetsRoot, UiPainter& ui,
+                                 FrameStats& stats) {
+    glViewport(0, 0, width, height);
     const Matrix4x4 viewProj = cam->projectionMatrix() * cam->worldToCameraMatrix();
     viewProj_ = viewProj;
     const Frustum frustum(viewProj);
     const Vector3 eye = cam->transform()->position();
     const LayerMask mask = cam->cullingMask;
     auto seen = [&](int layer) { return mask.Contains(layer); };
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
+    auto shown = [&](const MeshDraw& d) { return seen(d.layer) && d.look.alpha > 0.001f && frustum.Visible(d.bounds); };
 
     ++litFrameSerial_;
     litFrame_.viewProj = viewProj;
@@ -598,9 +691,19 @@ void SceneRenderer::RenderCamera(Scene& s, Camera* cam, int width, int height, c
     glBindTexture(GL_TEXTURE_2D, shadowsReady_ ? shadowTex_ : 0);
     glActiveTexture(GL_TEXTURE0);
 
+    // The first camera starts from a cleared screen: its clear and what stands still behind the play
+    // can come from the backdrop cache.
+    std::vector<size_t> still;
+    std::vector<StillDrawKey> stillKeys;
+    if (first && ClearsEverything(*cam) && useBackdropCache) still = StillDraws(s, shown, viewProj, assetsRoot, stillKeys);
+    if (still.empty()) ClearCamera(*cam);
+    else DrawBackdrop(*cam, s, still, std::move(stillKeys), viewProj, width, height, assetsRoot, stats);
+    UseOpaqueState();
+
     std::vector<Blended> blended;
-    for (const MeshDraw& d : s.meshes) {
-        if (!seen(d.layer) || d.look.alpha <= 0.001f || !frustum.Visible(d.bounds)) continue;
+    for (size_t i = 0; i < s.meshes.size(); ++i) {
+        const MeshDraw& d = s.meshes[i];
+        if (!shown(d) || std::binary_search(still.begin(), still.end(), i)) continue;
         if (d.look.transparent) {
             blended.push_back({d.order, Vector3::Distance(eye, d.bounds.center), [this, &d, &assetsRoot, &stats] {
                                    glEnable(GL_CULL_FACE);

@@ -9,6 +9,7 @@
 #include "engine/core/math/Bounds.h"
 #include "engine/core/math/Color.h"
 #include "engine/core/math/Matrix4x4.h"
+#include "engine/render/internal/BackdropCache.h"
 #include "engine/render/internal/Geometry.h"
 #include "engine/render/internal/GlProgram.h"
 #include "engine/render/internal/LitPrograms.h"
@@ -32,6 +33,7 @@ struct FrameStats {
     int drawCalls = 0;
     int meshes = 0;      // mesh pieces drawn (after culling), all cameras
     int triangles = 0;   // of those mesh pieces
+    int cachedMeshes = 0;  // mesh pieces shown from the backdrop cache instead of drawn
     int particles = 0;
     int shadowCasters = 0;
 };
@@ -68,6 +70,7 @@ public:
     float shadowDistance = 60.0f;  // casters farther than this from the camera are left out of the map
     bool showNavMesh = false;      // the debug overlay: the navigation mesh over the floors
     bool showColliders = false;    // the developer's menu: every enabled collider's outline
+    bool useBackdropCache = true;  // off: every frame draws everything
 
 private:
     struct MeshDraw;
@@ -76,8 +79,16 @@ private:
     void Collect(Scene& s);
     void UseLowDetailWhereSmall(Scene& s, const std::vector<Camera*>& cams, int height);
     void RenderShadowMap(Scene& s, const Camera* reference, FrameStats& stats);
-    void RenderCamera(Scene& s, Camera* cam, int width, int height, const std::string& assetsRoot, UiPainter& ui,
+    void RenderCamera(Scene& s, Camera* cam, bool first, int width, int height, const std::string& assetsRoot, UiPainter& ui,
                       FrameStats& stats);
+    void ClearCamera(const Camera& cam);
+    // The unlit opaque draws (indices, in order) drawn the same last frame, with their keys; none when
+    // they cover too little of the screen to be worth a copy.
+    std::vector<size_t> StillDraws(const Scene& s, const std::function<bool(const MeshDraw&)>& shown, const Matrix4x4& viewProj,
+                                   const std::string& assetsRoot, std::vector<StillDrawKey>& keys);
+    // The camera's clear and the still draws, from the cache or drawn into it, copied into the frame.
+    void DrawBackdrop(const Camera& cam, const Scene& s, const std::vector<size_t>& still, std::vector<StillDrawKey> keys,
+                      const Matrix4x4& viewProj, int width, int height, const std::string& assetsRoot, FrameStats& stats);
     void DrawMesh(const MeshDraw& d, const std::string& assetsRoot, FrameStats& stats);
     void DrawStrip(const StripMesh& mesh, const Matrix4x4& mvp, GLuint texture, const Color& tint, float progress, bool additive,
                    FrameStats& stats);
@@ -103,6 +114,8 @@ private:
     } litFrame_;
     uint64_t litFrameSerial_ = 0;
     MeshCache meshes_;
+    BackdropCache backdrop_;
+    std::vector<StillDrawKey> stillLast_;  // last frame's unlit opaque draws
     TextureLibrary textures_;
     GLuint stripVao_ = 0, stripVbo_ = 0, stripIbo_ = 0, emptyVao_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;

@@ -165,6 +165,14 @@ std::optional<Rect> UiRect(std::string_view name) {
     return out;
 }
 
+int DifferentPixels(const gl::Picture& a, const gl::Picture& b) {
+    if (a.width != b.width || a.height != b.height) return std::max(a.width * a.height, b.width * b.height);
+    int n = 0;
+    for (size_t i = 0; i + 2 < a.rgba.size(); i += 4)
+        if (a.rgba[i] != b.rgba[i] || a.rgba[i + 1] != b.rgba[i + 1] || a.rgba[i + 2] != b.rgba[i + 2]) ++n;
+    return n;
+}
+
 float Brightness(const Color& c) { return (c.r + c.g + c.b) / 3.0f; }
 
 void ExpectColours(const engine::gl::Picture& p, const std::vector<Expect>& cases, const std::string& context) {

@@ -46,6 +46,9 @@ std::optional<engine::Rect> UiRect(std::string_view objectName);
 
 float Brightness(const engine::Color& c);
 
+// Pixels whose colour differs at all between two pictures (every pixel when their sizes differ).
+int DifferentPixels(const engine::gl::Picture& a, const engine::gl::Picture& b);
+
 // A colour a picture should show at a screen point.
 struct Expect {
     const char* what;
