@@ -33,6 +33,7 @@ void GameObject::set_layer(int layer) {
         return;
     }
     layer_ = layer;
+    ++revision_;
 }
 
 void GameObject::SetActive(bool value) {
@@ -56,6 +57,7 @@ bool GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
+    ++revision_;
     Runtime::current().lifecycle().ComponentAdded(raw);
     return true;
 }

@@ -27,6 +27,9 @@ public:
 
     int layer() const { return layer_; }
     void set_layer(int layer);  // 0..31
+    // Counts changes of its layer and of its list of components: what is worked out from either
+    // can be kept until the count moves.
+    uint64_t revision() const { return revision_; }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -90,6 +93,7 @@ private:
     bool Attach(std::unique_ptr<Component> c);
 
     std::vector<std::unique_ptr<Component>> components_;
+    uint64_t revision_ = 0;
     Transform* transform_ = nullptr;
     std::string tag_ = "Untagged";
     int layer_ = 0;

@@ -203,7 +203,10 @@ void World::DestroyComponentNow(Component* c) {
     lifecycle_.ComponentDestroying(c);
     auto& comps = go->components_;
     auto it = std::find_if(comps.begin(), comps.end(), [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
-    if (it != comps.end()) comps.erase(it);
+    if (it != comps.end()) {
+        comps.erase(it);
+        ++go->revision_;
+    }
 }
 
 void World::DestroyObjectNow(GameObject* go) {

@@ -39,6 +39,9 @@ inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.x(), q.y()
 inline btTransform ToBt(const Pose& p) { return btTransform(ToBt(p.rotation), ToBt(p.position)); }
 inline Pose FromBt(const btTransform& t) { return Pose{FromBt(t.getOrigin()), FromBt(t.getRotation())}; }
 
+// A game object revision no filter was worked out from yet.
+constexpr uint64_t kUnseenRevision = ~0ull;
+
 // A collision object's user index 2 caches what the per-pair filter needs: the layer and whether
 // its body detects collisions. -1 marks a body of several colliders, checked collider by collider.
 constexpr int kFilterNoDetect = 1 << 5;
@@ -86,12 +89,13 @@ struct alignas(64) ColliderHandle {
     bool isTriggerNow = false;       // the flag as registered, so a change can be noticed
     bool objectInWorld = false;
     // Whether a component that may take contact callbacks sits on its object or its body's object;
-    // rechecked when either object's last component changes.
+    // rechecked when either object's revision moves.
     bool listens = true;
+    uint64_t filterSeen = kUnseenRevision;  // its object's revision when its filter was worked out
     btVector3 treeMotion{0, 0, 0};
     btTransform localPose = btTransform::getIdentity();  // relative to the body's rigid frame
     Collider* owner;
-    std::pair<size_t, uint32_t> seenOwn{0, 0}, seenBody{0, 0};
+    uint64_t seenOwn = kUnseenRevision, seenBody = kUnseenRevision;  // revisions `listens` was worked out from
 
     PhysicsWorld* world = nullptr;  // where it is registered or queued
     bool wanted = false;            // between OnEnable and OnDisable
@@ -118,6 +122,7 @@ struct alignas(64) BodyHandle {
     // the solver holds it like a static body) until something moving touches it or a script wakes it.
     bool resting = false;
     bool constrained = false;  // dynamic with frozen axes
+    bool kinematic = false;    // as its Bullet body's flags say, without reading them
     bool usesCompound = false;
     // Kinematic moves and the sweep they make this step.
     bool hasMovePosition = false, hasMoveRotation = false;
@@ -125,6 +130,9 @@ struct alignas(64) BodyHandle {
     bool writeBack = false;  // the simulation pose was set directly; copy it to the transform
     bool nanReported = false;
     int calmSteps = 0;  // steps Bullet has wanted it asleep while its island stayed awake
+    // Its object's revision and its detection when its filters were worked out.
+    uint64_t filterSeen = kUnseenRevision;
+    bool detectSeen = true;
     Vector3 movePosition;
     Quaternion moveRotation;
     btVector3 preStepVelocity{0, 0, 0};

@@ -254,16 +254,12 @@ bool MayListen(const GameObject* go) {
     return false;
 }
 
-std::pair<size_t, uint32_t> ComponentsSignature(const GameObject* go) {
-    const auto& list = go->components();
-    return {list.size(), list.empty() ? 0u : list.back()->GetInstanceID().serial};
-}
 }  // namespace
 
 bool PhysicsWorld::Listens(ColliderHandle* h) {
     const GameObject* bodyObject = h->body && h->body->go != h->go ? h->body->go : nullptr;
-    const auto own = ComponentsSignature(h->go);
-    const auto body = bodyObject ? ComponentsSignature(bodyObject) : std::pair<size_t, uint32_t>{0, 0};
+    const uint64_t own = h->go->revision();
+    const uint64_t body = bodyObject ? bodyObject->revision() : 0;
     if (own != h->seenOwn || body != h->seenBody) {
         h->seenOwn = own;
         h->seenBody = body;
@@ -279,6 +275,7 @@ void PhysicsWorld::SetFilter(btCollisionObject* o, int bits) {
 }
 
 void PhysicsWorld::RefreshFilter(ColliderHandle* h) {
+    h->filterSeen = h->go->revision();
     if (!h->object) return;
     const bool detect = !h->body || h->body->owner->detectCollisions();
     const int layer = h->go->layer();
@@ -286,8 +283,21 @@ void PhysicsWorld::RefreshFilter(ColliderHandle* h) {
     if (h->treeLeaf && h->treeLayer != layer) looseTriggers_.Place(h, layer, btVector3(0, 0, 0));
 }
 
+bool PhysicsWorld::FilterStale(const BodyHandle* b) const {
+    // Detection is read itself each step: a reflected field can be written without its setter.
+    if (b->owner->detectCollisions() != b->detectSeen || b->go->revision() != b->filterSeen) return true;
+    for (const ColliderHandle* h : b->solids)
+        if (h->go->revision() != h->filterSeen) return true;
+    for (const ColliderHandle* h : b->triggers)
+        if (h->go->revision() != h->filterSeen) return true;
+    return false;
+}
+
 void PhysicsWorld::RefreshFilter(BodyHandle* b) {
     if (!b->rb) return;
+    b->filterSeen = b->go->revision();
+    b->detectSeen = b->owner->detectCollisions();
+    for (ColliderHandle* h : b->solids) h->filterSeen = h->go->revision();
     if (b->solids.size() == 1 && !b->usesCompound) {
         ColliderHandle* h = b->solids[0];
         SetFilter(b->rb.get(), FilterBits(h->go->layer(), b->owner->detectCollisions(), Listens(h)));
@@ -457,6 +467,7 @@ void PhysicsWorld::EnsureBody(BodyHandle* b) {
 
 void PhysicsWorld::Attach(ColliderHandle* h) {
     Detach(h);
+    h->seenOwn = h->seenBody = kUnseenRevision;  // its body, and so the objects it listens through, may change
     Collider* c = h->owner;
     Transform* t = c->transform();
     const Vector3 scale = t->lossyScale();
@@ -604,6 +615,7 @@ void PhysicsWorld::ApplyBodyProperties(BodyHandle* b) {
     if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     if (b->usesCompound) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     rb->setCollisionFlags(flags);
+    b->kinematic = kinematic;
     if (kinematic) {
         rb->setMassProps(0.0f, btVector3(0, 0, 0));
         rb->setLinearVelocity(btVector3(0, 0, 0));
@@ -1080,11 +1092,12 @@ void PhysicsWorld::SyncTransforms() {
     }
     for (size_t i = 0; i < statics_.size(); ++i) {
         PushStatic(statics_[i]);
-        RefreshFilter(statics_[i]);  // layers may change at any time
+        // Layers and components may change at any time; their object's revision says when.
+        if (statics_[i]->go->revision() != statics_[i]->filterSeen) RefreshFilter(statics_[i]);
     }
     for (size_t i = 0; i < bodies_.size(); ++i) {
         BodyHandle* b = bodies_[i];
-        RefreshFilter(b);
+        if (FilterStale(b)) RefreshFilter(b);
         Transform* t = b->tf;
         bool moved = false;
         if (t->version() != b->version) {
@@ -1188,6 +1201,13 @@ void PhysicsWorld::ApplyMove(BodyHandle* b) {
     b->sweepTo = btTransform(ToBt(rot), ToBt(pos)) * Shift(b->com);
     b->rb->setWorldTransform(b->sweepTo);
     UpdateFollowers(b);
+    // A loose body at the top of its hierarchy is written back now, while it is at hand: no body
+    // above it is written after it, nothing until the write-back reads its transform, and the
+    // step does not move it again.
+    if (b->loose && !b->tf->parent()) {
+        b->writeBack = false;
+        WritePose(b);
+    }
 }
 
 void PhysicsWorld::EnforceConstraints() {
@@ -1220,10 +1240,10 @@ void PhysicsWorld::EnforceConstraints() {
 void PhysicsWorld::WriteBack() {
     if (writeOrderDirty_) SortWriteOrder();
     for (BodyHandle* b : writeOrder_) {
+        const bool kinematic = b->kinematic;
+        if (!b->writeBack && kinematic) continue;
         btRigidBody* rb = b->rb.get();
-        Transform* t = b->tf;
-        const bool kinematic = rb->isKinematicObject();
-        if (!b->writeBack && (kinematic || (!rb->isActive() && t->version() == b->version))) continue;
+        if (!b->writeBack && !rb->isActive() && b->tf->version() == b->version) continue;
         b->writeBack = false;
         if (!kinematic) {
             // Spinning is capped, so a glancing hit cannot set a body whirling.
@@ -1231,12 +1251,16 @@ void PhysicsWorld::WriteBack() {
             const btVector3 w = rb->getAngularVelocity();
             if (maxW >= 0.0f && w.length2() > maxW * maxW) rb->setAngularVelocity(w * (maxW / w.length()));
         }
-        const btTransform frame = BodyFrame(b);
-        t->SetPositionAndRotation(FromBt(frame.getOrigin()), FromBt(frame.getRotation()));
-        b->nanReported = false;  // the transform is usable again; a new fault is a new line
-        RecordVersions(b);
+        WritePose(b);
         if (!kinematic) UpdateFollowers(b);
     }
+}
+
+void PhysicsWorld::WritePose(BodyHandle* b) {
+    const btTransform frame = BodyFrame(b);
+    b->tf->SetPositionAndRotation(FromBt(frame.getOrigin()), FromBt(frame.getRotation()));
+    b->nanReported = false;  // the transform is usable again; a new fault is a new line
+    RecordVersions(b);
 }
 
 void PhysicsWorld::OnFixedStep(float dt) {

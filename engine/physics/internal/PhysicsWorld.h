@@ -146,6 +146,7 @@ private:
     void ApplyMoves(float dt);
     void ApplyMove(BodyHandle* b);  // MovePosition and MoveRotation of this step
     void WriteBack();
+    void WritePose(BodyHandle* b);  // the simulation's pose onto the transform
     void EnforceConstraints();
     void CheckJointBreaks();
     void ProjectJoints();
@@ -154,6 +155,7 @@ private:
     void RefreshFilter(ColliderHandle* h);
     bool Listens(ColliderHandle* h);
     void RefreshFilter(BodyHandle* b);
+    bool FilterStale(const BodyHandle* b) const;  // whether what its filters are made from has changed
     void UpdateDamping(float dt);
     void PurgeContacts(ObjectId collider);
     bool Touching(const ContactKey& k) const;

@@ -2,6 +2,7 @@
 // Bullet's broadphase: everything that meets them must still hear of it, each way.
 #include <gtest/gtest.h>
 
+#include "engine/core/reflection/TypeRegistry.h"
 #include "engine/physics/Joint.h"
 #include "tests/engine/physics/PhysicsTestSupport.h"
 
@@ -74,6 +75,63 @@ TEST(PhysicsLooseTrigger, ShotsOnALayerThatIgnoresItselfNeverMeet) {
     b->set_layer(6);
     Steps(w, 2);
     EXPECT_EQ(log, Log{"a: trigger enter B"});
+}
+
+// What decides whom a shot may meet (its layer, its detection, whether anything on it listens, the
+// other side's layer) can change while it flies; the change holds from the next step, however it
+// was made, including a reflected field written straight in memory.
+struct FilterChangeCase {
+    const char* name;
+    bool listening;                                        // recorders on both sides from the start
+    std::function<void(GameObject* shot, GameObject* zone, Log& log)> change;  // made inside the zone
+    Log after;                                             // heard in the one step after the change
+};
+
+void WriteBoolField(Component* c, const std::string& name, bool value) {
+    for (const FieldInfo* f : TypeRegistry::Get().Of(c)->AllFields())
+        if (f->name == name) {
+            *static_cast<bool*>(const_cast<void*>(f->Address(c))) = value;
+            return;
+        }
+    ADD_FAILURE() << "no field " << name;
+}
+
+TEST(PhysicsLooseTrigger, AFilterChangedInFlightHoldsFromTheNextStep) {
+    const Log exits = {"a: trigger exit Zone", "b: trigger exit Shot"};
+    const std::vector<FilterChangeCase> cases = {
+        {"the shot moved to a layer the zone ignores", true, [](GameObject* shot, GameObject*, Log&) { shot->set_layer(5); }, exits},
+        {"the zone moved to a layer the shot ignores", true, [](GameObject*, GameObject* zone, Log&) { zone->set_layer(5); }, exits},
+        {"detection switched off by its setter", true,
+         [](GameObject* shot, GameObject*, Log&) { shot->GetComponent<Rigidbody>()->set_detectCollisions(false); }, exits},
+        {"detection switched off through its reflected field", true,
+         [](GameObject* shot, GameObject*, Log&) { WriteBoolField(shot->GetComponent<Rigidbody>(), "detectCollisions", false); }, exits},
+        {"a listener added to a shot nobody heard", false, [](GameObject* shot, GameObject*, Log& log) { Record(shot, log, "a"); },
+         {"a: trigger enter Zone"}},
+    };
+    for (const FilterChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld w;
+        Physics::IgnoreLayerCollision(5, 0);
+        Log log;
+        Rigidbody* rb = nullptr;
+        GameObject* shot = Shot(w, "Shot", {-1.5f, 0, 0}, &rb);
+        // Driven from elsewhere: a script on the shot would count as a listener.
+        Drive(Box(w, "Mover", {50, 50, 0}, {1, 1, 1}), [rb] { rb->MovePosition(rb->position() + Vector3(0.05f, 0, 0)); });
+        GameObject* zone = Box(w, "Zone", {0, 0, 0}, {2, 2, 2}, true);
+        if (c.listening) {
+            Record(shot, log, "a");
+            Record(zone, log, "b");
+        }
+        Steps(w, 12);  // well inside by now, and far from the other side
+        EXPECT_EQ(log, c.listening ? Both("Shot", "Zone") : Log{});
+        log.clear();
+        c.change(shot, zone, log);
+        Steps(w, 1);
+        EXPECT_EQ(log, c.after);
+        log.clear();
+        Steps(w, 3);
+        EXPECT_TRUE(log.empty()) << log.front();
+    }
 }
 
 TEST(PhysicsLooseTrigger, LeavingIsHeardOnceTheOverlapEnds) {
