@@ -8,6 +8,7 @@
 #include "engine/core/math/Color.h"
 #include "engine/core/math/Matrix4x4.h"
 #include "engine/core/mesh/Mesh.h"
+#include "engine/render/internal/FrameTarget.h"
 
 namespace engine::gl {
 
@@ -63,7 +64,7 @@ private:
     bool valid_ = false;
     int rebuilds_ = 0;
     int width_ = 0, height_ = 0, samples_ = -1;
-    GLuint fbo_ = 0, color_ = 0, depth_ = 0;
+    SampledBuffers buffers_;
 };
 
 }  // namespace engine::gl

@@ -4,16 +4,35 @@
 
 namespace engine::gl {
 
+void SampledBuffers::Make(int width, int height, int samples) {
+    Release();
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+}
+
+void SampledBuffers::Release() {
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (color) glDeleteRenderbuffers(1, &color);
+    if (depth) glDeleteRenderbuffers(1, &depth);
+    fbo = color = depth = 0;
+}
+
 FrameTarget::~FrameTarget() { Release(); }
 
 void FrameTarget::Release() {
-    if (msFbo_) glDeleteFramebuffers(1, &msFbo_);
-    if (msColor_) glDeleteRenderbuffers(1, &msColor_);
-    if (msDepth_) glDeleteRenderbuffers(1, &msDepth_);
+    ms_.Release();
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
     if (color_) glDeleteTextures(1, &color_);
     if (depth_) glDeleteRenderbuffers(1, &depth_);
-    msFbo_ = msColor_ = msDepth_ = fbo_ = color_ = depth_ = 0;
+    fbo_ = color_ = depth_ = 0;
 }
 
 void FrameTarget::SetSamples(int samples) {
@@ -47,30 +66,19 @@ void FrameTarget::Resize(int w, int h) {
         GLint maxSamples = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
         const int s = std::min(samples_, static_cast<int>(maxSamples));
-        if (s > 1) {
-            glGenRenderbuffers(1, &msColor_);
-            glBindRenderbuffer(GL_RENDERBUFFER, msColor_);
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
-            glGenRenderbuffers(1, &msDepth_);
-            glBindRenderbuffer(GL_RENDERBUFFER, msDepth_);
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH24_STENCIL8, w, h);
-            glGenFramebuffers(1, &msFbo_);
-            glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
-        }
+        if (s > 1) ms_.Make(w, h, s);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void FrameTarget::BindForDrawing() {
-    glBindFramebuffer(GL_FRAMEBUFFER, msFbo_ ? msFbo_ : fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, ms_.fbo ? ms_.fbo : fbo_);
     glViewport(0, 0, width_, height_);
 }
 
 void FrameTarget::Resolve() {
-    if (!msFbo_) return;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+    if (!ms_.fbo) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ms_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -6,6 +6,15 @@
 
 namespace engine::gl {
 
+// A framebuffer with colour and depth renderbuffers in the formats frames are drawn in (RGBA8, depth
+// 24 with stencil 8), `samples` per pixel (0: one). Buffers of the same size and samples copy into
+// each other sample for sample.
+struct SampledBuffers {
+    GLuint fbo = 0, color = 0, depth = 0;
+    void Make(int width, int height, int samples);  // releases what it held first
+    void Release();
+};
+
 // Where a frame is drawn: a colour and depth framebuffer at the game's screen size, multisampled
 // when asked, resolved into a plain texture that the window shows and screenshots read.
 class FrameTarget {
@@ -33,7 +42,7 @@ private:
     void Release();
     int samples_;
     int width_ = 0, height_ = 0;
-    GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
+    SampledBuffers ms_;
     GLuint fbo_ = 0, color_ = 0, depth_ = 0;
 };
 
