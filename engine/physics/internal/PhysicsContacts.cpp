@@ -333,12 +333,12 @@ void PhysicsWorld::FindLooseContacts(std::vector<Found>& out) {
         const bool moved = b->sweeping;
         b->sweeping = false;
         const btTransform local = btTransform(btQuaternion::getIdentity(), -b->com);
-        for (ColliderHandle* h : b->triggers) {
+        for (ColliderHandle* h : b->Triggers()) {
             if (!h->treeLeaf) continue;
-            btCollisionObject* self = h->object.get();
             // Layer and detection as this step's filter refresh left them (nothing has run since),
-            // read from what is at hand rather than from the object and the body.
-            if (self->getUserIndex2() & kFilterNoDetect) continue;
+            // read from what is at hand rather than from its object and body.
+            if (!h->detects) continue;
+            btCollisionObject* self = h->object.get();
             SweepCallback cb(rules_, h, b, h->treeLayer);
             // What it overlaps after the step, as a manifold would hold it...
             btVector3 lo, hi;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,7 @@ struct alignas(64) ColliderHandle {
     uint32_t epoch = 0;              // bumped on every disable: contacts found before it are void
     int ignoredPairs = 0;            // pairs with it that Physics.IgnoreCollision keeps apart
     bool isTriggerNow = false;       // the flag as registered, so a change can be noticed
+    bool detects = true;             // its body's detection, as its filter was last worked out
     bool objectInWorld = false;
     // Whether a component that may take contact callbacks sits on its object or its body's object;
     // rechecked when either object's revision moves.
@@ -113,6 +115,9 @@ struct alignas(64) BodyHandle {
     uint64_t version = 0;
     std::vector<ColliderHandle*> solids;    // compound children, in this order
     std::vector<ColliderHandle*> triggers;  // following objects
+    // The only trigger, beside the list, so a pass over many shots reads no separate allocation.
+    // TriggersChanged() after every change of the list.
+    ColliderHandle* soleTrigger = nullptr;
     btVector3 com{0, 0, 0};  // centre of mass in the body's rigid frame
     bool inWorld = false;  // simulated (added with AddBodyToWorld)
     // Kinematic with triggers only: neither its body nor its triggers are in Bullet's world; the
@@ -153,6 +158,11 @@ struct alignas(64) BodyHandle {
     Vector3 velocity, angularVelocity;
     Vector3 frozenPosition;  // the pose a constrained body keeps on frozen axes
     Quaternion frozenRotation;
+
+    std::span<ColliderHandle* const> Triggers() const {
+        return soleTrigger ? std::span<ColliderHandle* const>(&soleTrigger, 1) : std::span<ColliderHandle* const>(triggers);
+    }
+    void TriggersChanged() { soleTrigger = triggers.size() == 1 ? triggers[0] : nullptr; }
 };
 
 struct JointHandle {

@@ -170,6 +170,7 @@ void PhysicsWorld::Rebuild() {
         b->calmSteps = 0;
         b->solids.clear();
         b->triggers.clear();
+        b->TriggersChanged();
         b->rb.reset();
         b->compound.reset();
         if (b->wanted) {
@@ -278,6 +279,7 @@ void PhysicsWorld::RefreshFilter(ColliderHandle* h) {
     h->filterSeen = h->go->revision();
     if (!h->object) return;
     const bool detect = !h->body || h->body->owner->detectCollisions();
+    h->detects = detect;
     const int layer = h->go->layer();
     SetFilter(h->object.get(), FilterBits(layer, detect, Listens(h)));
     if (h->treeLeaf && h->treeLayer != layer) looseTriggers_.Place(h, layer, btVector3(0, 0, 0));
@@ -288,7 +290,7 @@ bool PhysicsWorld::FilterStale(const BodyHandle* b) const {
     if (b->owner->detectCollisions() != b->detectSeen || b->go->revision() != b->filterSeen) return true;
     for (const ColliderHandle* h : b->solids)
         if (h->go->revision() != h->filterSeen) return true;
-    for (const ColliderHandle* h : b->triggers)
+    for (const ColliderHandle* h : b->Triggers())
         if (h->go->revision() != h->filterSeen) return true;
     return false;
 }
@@ -311,7 +313,7 @@ void PhysicsWorld::RefreshFilter(BodyHandle* b) {
             ++filterChanges_;
         }
     }
-    for (ColliderHandle* h : b->triggers) RefreshFilter(h);
+    for (ColliderHandle* h : b->Triggers()) RefreshFilter(h);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -435,6 +437,7 @@ void PhysicsWorld::Detach(ColliderHandle* h) {
         auto& triggers = b->triggers;
         if (std::find(triggers.begin(), triggers.end(), h) != triggers.end()) {
             EraseOne(triggers, h);
+            b->TriggersChanged();
         } else {
             EraseOne(b->solids, h);
             // Its shape may be deleted next; the compound is rebuilt before Bullet sees the body again.
@@ -505,6 +508,7 @@ void PhysicsWorld::Attach(ColliderHandle* h) {
             return;
         }
         InsertBySerial(b->triggers, h);
+        b->TriggersChanged();
     }
     auto obj = std::make_unique<btCollisionObject>();
     obj->setCollisionShape(h->shape.get());
@@ -741,6 +745,7 @@ void PhysicsWorld::DropBody(BodyHandle* b) {
     members.insert(members.end(), b->triggers.begin(), b->triggers.end());
     b->solids.clear();
     b->triggers.clear();
+    b->TriggersChanged();
     for (ColliderHandle* h : members) {
         if (h->objectInWorld) {
             bt_->world->removeCollisionObject(h->object.get());
@@ -1023,7 +1028,7 @@ void PhysicsWorld::Teleport(BodyHandle* b, Vector3 position, Quaternion rotation
 void PhysicsWorld::UpdateFollowers(BodyHandle* b) {
     if (b->triggers.empty() || !b->rb) return;
     const btTransform frame = BodyFrame(b);
-    for (ColliderHandle* h : b->triggers) {
+    for (ColliderHandle* h : b->Triggers()) {
         if (!h->object) continue;
         const btTransform world = Then(frame, h->localPose);
         const btVector3 motion = world.getOrigin() - h->object->getWorldTransform().getOrigin();
@@ -1040,7 +1045,7 @@ void PhysicsWorld::UpdateFollowers(BodyHandle* b) {
 void PhysicsWorld::RecordVersions(BodyHandle* b) {
     b->version = b->tf->version();
     for (ColliderHandle* h : b->solids) h->version = h->tf->version();
-    for (ColliderHandle* h : b->triggers) h->version = h->tf->version();
+    for (ColliderHandle* h : b->Triggers()) h->version = h->tf->version();
 }
 
 void PhysicsWorld::PushStatic(ColliderHandle* h) {
@@ -1129,7 +1134,7 @@ void PhysicsWorld::SyncTransforms() {
             h->version = ct->version();
             if (ct->lossyScale() != h->shapeScale || !SamePose(inverseFrame() * ToBt(ColliderWorldPose(*h->owner)), h->localPose)) Queue(h);
         }
-        for (ColliderHandle* h : b->triggers) {
+        for (ColliderHandle* h : b->Triggers()) {
             Transform* ct = h->tf;
             if (ct->version() == h->version) continue;
             h->version = ct->version();
