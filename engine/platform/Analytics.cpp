@@ -27,7 +27,10 @@ AnalyticsService::~AnalyticsService() = default;
 void AnalyticsService::OnFrameBegin() { db_->FlushNotices(); }
 
 bool AnalyticsService::SetUp(SqlStore& db) {
-    if (!db.Exec("PRAGMA journal_mode=WAL") ||
+    // Telemetry, not progress: a commit reaches the log file before the call returns, so an event
+    // survives the game being killed; only a power cut may drop the last few. Progress keeps a
+    // sync per save (PrefsStore).
+    if (!db.Exec("PRAGMA journal_mode=WAL") || !db.Exec("PRAGMA synchronous=NORMAL") ||
         !db.Exec("CREATE TABLE IF NOT EXISTS progression (id INTEGER PRIMARY KEY AUTOINCREMENT, status TEXT NOT NULL, "
                  "identifier TEXT NOT NULL, frame INTEGER NOT NULL, time REAL NOT NULL, sent INTEGER NOT NULL DEFAULT 0)"))
         return false;
