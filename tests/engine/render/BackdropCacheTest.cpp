@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/InputState.h"
 #include "engine/view/Camera.h"
@@ -31,7 +32,7 @@ protected:
         GameObject* camGo = GameObject::Create("Main Camera");
         camGo->set_tag("MainCamera");
         camGo->transform()->set_position(Vector3(0, 0, -10));
-        camera = camGo->AddComponent<Camera>();
+        camera = Ref<Camera>(camGo->AddComponent<Camera>());
         camera->backgroundColor = Color(0.2f, 0.3f, 0.6f);
         GameObject* sun = GameObject::Create("Sun");
         sun->transform()->set_eulerAngles(Vector3(40, 30, 0));
@@ -39,11 +40,11 @@ protected:
 
         // A wall of our own mesh (so it can be refilled), unlit and textured, behind the play.
         wallMesh = std::make_shared<Mesh>(*Mesh::Primitive("Quad"));
-        wall = GameObject::Create("Wall");
+        wall = Ref<GameObject>(GameObject::Create("Wall"));
         wall->transform()->set_position(Vector3(0, 0, 5));
         wall->transform()->set_localScale(Vector3(8, 10, 1));
         wall->AddComponent<MeshFilter>()->mesh = wallMesh;
-        wallRenderer = wall->AddComponent<MeshRenderer>();
+        wallRenderer = Ref<MeshRenderer>(wall->AddComponent<MeshRenderer>());
         wallRenderer->material()->shader = "Unlit";
         wallRenderer->material()->mainTexture = "Checker";
         wallRenderer->material()->color = Color(0.8f, 0.7f, 0.5f);
@@ -66,9 +67,9 @@ protected:
     TempDir assets;
     std::unique_ptr<gl::OffscreenSession> session;
     gl::RenderHost* host = nullptr;
-    Camera* camera = nullptr;
-    GameObject* wall = nullptr;
-    MeshRenderer* wallRenderer = nullptr;
+    Ref<Camera> camera;
+    Ref<GameObject> wall;
+    Ref<MeshRenderer> wallRenderer;
     std::shared_ptr<Mesh> wallMesh;
 };
 
