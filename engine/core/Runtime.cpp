@@ -1,6 +1,7 @@
 #include "engine/core/Runtime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "engine/core/reflection/TypeRegistry.h"
@@ -17,6 +18,11 @@ Runtime& Runtime::current() {
 }
 
 Runtime* Runtime::currentOrNull() { return g_current; }
+
+int detail::NewModuleSlot() {
+    static std::atomic<int> next{0};
+    return next++;
+}
 
 Runtime::Runtime(RuntimeOptions options)
     : options_(options),
@@ -42,7 +48,7 @@ Runtime::~Runtime() {
     routines_.Clear();
     invokes_.Clear();
     ordered_.clear();
-    modulesByType_.clear();
+    modulesBySlot_.clear();
     while (!modules_.empty()) modules_.pop_back();  // later modules may depend on earlier ones
     TypeRegistry::Get().ResetAllStatics();
     g_current = previous_;

@@ -27,6 +27,17 @@ struct RuntimeOptions {
 // Owns the world, the clock and every service. The engine-vocabulary statics (Time, Debug,
 // Random, Physics, Input, SceneManager, PlayerPrefs) are facades over the current runtime.
 // Destroying it destroys every object and resets every static that game types keep.
+namespace detail {
+int NewModuleSlot();
+// A small number per module type, the same in every runtime: finding a module is an index, not a
+// hash of the type's name (game code asks for modules many times a frame).
+template <class M>
+size_t ModuleSlot() {
+    static const size_t slot = static_cast<size_t>(NewModuleSlot());
+    return slot;
+}
+}  // namespace detail
+
 class Runtime {
 public:
     explicit Runtime(RuntimeOptions options = {});
@@ -59,7 +70,9 @@ public:
     template <class M>
     M& AddModule(std::unique_ptr<M> module) {
         M& ref = *module;
-        modulesByType_[typeid(M)] = module.get();
+        const size_t slot = detail::ModuleSlot<M>();
+        if (modulesBySlot_.size() <= slot) modulesBySlot_.resize(slot + 1, nullptr);
+        modulesBySlot_[slot] = module.get();
         modules_.push_back(std::move(module));
         if (runningHooks_ == 0) {
             SortModules();
@@ -70,8 +83,8 @@ public:
     }
     template <class M>
     M* module() const {
-        auto it = modulesByType_.find(typeid(M));
-        return it == modulesByType_.end() ? nullptr : static_cast<M*>(it->second);
+        const size_t slot = detail::ModuleSlot<M>();
+        return slot < modulesBySlot_.size() ? static_cast<M*>(modulesBySlot_[slot]) : nullptr;
     }
     // Every module in the order the hooks call them.
     const std::vector<RuntimeModule*>& modules() const { return ordered_; }
@@ -99,7 +112,7 @@ private:
     World world_;
     std::vector<std::unique_ptr<RuntimeModule>> modules_;
     std::vector<RuntimeModule*> ordered_;
-    std::unordered_map<std::type_index, RuntimeModule*> modulesByType_;
+    std::vector<RuntimeModule*> modulesBySlot_;  // by detail::ModuleSlot<M>(); null where none was added
     int runningHooks_ = 0;
     bool orderStale_ = false;
 };
