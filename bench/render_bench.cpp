@@ -60,6 +60,27 @@ void BuildScene(int primitives, bool shadows) {
     label->AddComponent<Text>()->text = "Level 12";
 }
 
+// A crowd of small unlit balls (a volley of shots) before an unlit wall: what the frame keeps from
+// the last one has to be sorted out from many draws, most of which it cannot keep.
+void AddShots(int count) {
+    GameObject* wall = GameObject::Create("Wall");
+    wall->transform()->set_position(Vector3(0, 5, 8));
+    wall->transform()->set_localScale(Vector3(40, 20, 0.5f));
+    wall->AddComponent<MeshFilter>()->mesh = Mesh::Primitive("Box");
+    auto wm = wall->AddComponent<MeshRenderer>()->material();
+    wm->shader = "Unlit";
+    wm->color = Color(0.6f, 0.55f, 0.5f);
+    for (int i = 0; i < count; ++i) {
+        GameObject* go = GameObject::Create("Shot");
+        go->transform()->set_position(Vector3(static_cast<float>(i % 50) * 0.3f - 7.5f, 0.5f + static_cast<float>(i / 50) * 0.2f, 0.0f));
+        go->transform()->set_localScale(Vector3(0.15f, 0.15f, 0.15f));
+        go->AddComponent<MeshFilter>()->mesh = Mesh::Primitive("Sphere");
+        auto m = go->AddComponent<MeshRenderer>()->material();
+        m->shader = "Unlit";
+        m->color = Color(1.0f, 0.8f, 0.2f);
+    }
+}
+
 void AddParticles(int count) {
     GameObject* go = GameObject::Create("Sparks");
     go->transform()->set_position(Vector3(0, 2, 0));
@@ -109,7 +130,7 @@ void DrawFrames(benchmark::State& state, gl::OffscreenSession& session) {
     TimedFrames(state, session);
 }
 
-void RunFrames(benchmark::State& state, int particles) {
+void RunFrames(benchmark::State& state, int particles, int shots = 0) {
     zorvan::RegisterGameTypes();
     const std::string assets = (std::filesystem::temp_directory_path() / "zorvan-render-bench").string();
     std::filesystem::create_directories(assets);
@@ -124,6 +145,7 @@ void RunFrames(benchmark::State& state, int particles) {
     }
     BuildScene(200, state.range(1) != 0);
     if (particles > 0) AddParticles(particles);
+    if (shots > 0) AddShots(shots);
     session->Capture();  // uploads meshes, textures and the font atlas
     DrawFrames(state, *session);
 }
@@ -160,6 +182,7 @@ void BM_Frame200Primitives(benchmark::State& state) { RunFrames(state, 0); }
 void BM_FlameLevel(benchmark::State& state) { RunLevel(state, "Flame", 0); }
 void BM_FlameLevelAnd500Particles(benchmark::State& state) { RunLevel(state, "Flame", 500); }
 void BM_Frame200PrimitivesAnd500Particles(benchmark::State& state) { RunFrames(state, 500); }
+void BM_Frame200PrimitivesAnd2000Shots(benchmark::State& state) { RunFrames(state, 0, 2000); }
 
 BENCHMARK(BM_Frame200Primitives)
     ->ArgNames({"msaa", "shadows"})
@@ -171,6 +194,7 @@ BENCHMARK(BM_Frame200PrimitivesAnd500Particles)
     ->ArgsProduct({{0, 4}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_Frame200PrimitivesAnd2000Shots)->ArgNames({"msaa", "shadows"})->Args({4, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FlameLevel)->ArgNames({"msaa"})->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FlameLevelAnd500Particles)->ArgNames({"msaa"})->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
