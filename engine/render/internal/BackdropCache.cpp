@@ -1,10 +1,47 @@
 #include "engine/render/internal/BackdropCache.h"
 
+#include <algorithm>
+
 namespace engine::gl {
 
 bool StillDrawKey::operator==(const StillDrawKey& o) const {
     return mesh == o.mesh && revision == o.revision && model == o.model && color == o.color && emission == o.emission &&
            alpha == o.alpha && tiling == o.tiling && texture == o.texture;
+}
+
+namespace {
+void Mix(size_t& h, const void* data, size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;  // FNV-1a
+}
+}  // namespace
+
+size_t StillDrawKey::Hash() const {
+    size_t h = 14695981039346656037ull;
+    const void* m = mesh.get();
+    Mix(h, &m, sizeof m);
+    Mix(h, &revision, sizeof revision);
+    Mix(h, model.m, sizeof model.m);
+    Mix(h, &color, sizeof color);
+    Mix(h, &texture, sizeof texture);
+    return h;
+}
+
+void StillDrawSet::Assign(std::vector<StillDrawKey> keys) {
+    keys_ = std::move(keys);
+    byHash_.clear();
+    byHash_.reserve(keys_.size());
+    for (size_t i = 0; i < keys_.size(); ++i) byHash_.emplace_back(keys_[i].Hash(), i);
+    std::sort(byHash_.begin(), byHash_.end());
+}
+
+bool StillDrawSet::Contains(const StillDrawKey& k, size_t position) const {
+    if (position < keys_.size() && keys_[position] == k) return true;
+    const size_t h = k.Hash();
+    auto it = std::lower_bound(byHash_.begin(), byHash_.end(), std::make_pair(h, size_t{0}));
+    for (; it != byHash_.end() && it->first == h; ++it)
+        if (keys_[it->second] == k) return true;
+    return false;
 }
 
 bool BackdropKey::operator==(const BackdropKey& o) const {

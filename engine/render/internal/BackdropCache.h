@@ -23,6 +23,21 @@ struct StillDrawKey {
     float tiling = 1.0f;
     GLuint texture = 0;
     bool operator==(const StillDrawKey& o) const;
+    // Equal keys hash alike (a zero of either sign may not: that only costs a redraw).
+    size_t Hash() const;
+};
+
+// Last frame's still draws, found by key in constant time: a volley of small unlit shots must not
+// cost the frame the square of their number.
+class StillDrawSet {
+public:
+    void Assign(std::vector<StillDrawKey> keys);
+    // True when `k` is among the keys; `position` is where it stood if nothing before it changed.
+    bool Contains(const StillDrawKey& k, size_t position) const;
+
+private:
+    std::vector<StillDrawKey> keys_;
+    std::vector<std::pair<size_t, size_t>> byHash_;  // (hash, index into keys_), sorted
 };
 
 // Everything that decides the picture behind a camera's other draws: its view, the target's size

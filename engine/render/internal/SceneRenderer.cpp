@@ -620,14 +620,14 @@ std::vector<size_t> SceneRenderer::StillDraws(const Scene& s, const std::functio
         k.texture = textures_.Get(d.look.texture, assetsRoot, d.user);
         // Only what was drawn the same in the last frame: a body that moves each frame would remake
         // the cache each frame.
-        if (std::find(stillLast_.begin(), stillLast_.end(), k) != stillLast_.end()) {
+        if (stillLast_.Contains(k, candidates.size())) {
             still.push_back(i);
             keys.push_back(k);
             share += ScreenShare(d.bounds, viewProj);
         }
         candidates.push_back(std::move(k));
     }
-    stillLast_ = std::move(candidates);
+    stillLast_.Assign(std::move(candidates));
     // A copy of every sample costs about what filling a large part of the screen does.
     if (share < kMinBackdropShare) {
         still.clear();

@@ -115,7 +115,7 @@ private:
     uint64_t litFrameSerial_ = 0;
     MeshCache meshes_;
     BackdropCache backdrop_;
-    std::vector<StillDrawKey> stillLast_;  // last frame's unlit opaque draws
+    StillDrawSet stillLast_;  // last frame's unlit opaque draws
     TextureLibrary textures_;
     GLuint stripVao_ = 0, stripVbo_ = 0, stripIbo_ = 0, emptyVao_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;

@@ -12,6 +12,7 @@
 #include "engine/view/Camera.h"
 #include "engine/view/Light.h"
 #include "engine/view/Renderer.h"
+#include "engine/render/internal/BackdropCache.h"
 #include "engine/render/internal/RenderHost.h"
 #include "tests/engine/render/RenderTestSupport.h"
 #include "tests/support/engine/TestWorld.h"
@@ -122,6 +123,50 @@ TEST_F(BackdropCacheTest, EveryFrameIsTheFullDrawingWhateverChanged) {
         for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(DifferentPixels(frames[i], full), 0) << c.what << ", frame " << i;
         EXPECT_EQ(cachedMeshes > 0, c.cached) << c.what;
     }
+}
+
+// Last frame's still draws are looked up per draw; a draw that kept its key is found wherever it now
+// stands, one that changed in anything it shows is not.
+TEST(StillDrawSetTest, FindsAKeptDrawWhereverItStands) {
+    auto key = [](float x, float r) {
+        gl::StillDrawKey k;
+        k.mesh = Mesh::Primitive("Sphere");
+        k.model = Matrix4x4::Translate(Vector3(x, 0, 0));
+        k.color = Color(r, 0.5f, 0.5f);
+        return k;
+    };
+    std::vector<gl::StillDrawKey> last;
+    for (int i = 0; i < 50; ++i) last.push_back(key(static_cast<float>(i), 1.0f));
+    gl::StillDrawSet set;
+    EXPECT_FALSE(set.Contains(key(0, 1), 0)) << "an empty set";
+    set.Assign(last);
+    struct Case {
+        const char* what;
+        gl::StillDrawKey k;
+        size_t position;
+        bool found;
+    };
+    gl::StillDrawKey otherMesh = key(3, 1);
+    otherMesh.mesh = Mesh::Primitive("Box");
+    gl::StillDrawKey newerMesh = key(4, 1);
+    newerMesh.revision = 1;
+    gl::StillDrawKey otherTexture = key(5, 1);
+    otherTexture.texture = 7;
+    gl::StillDrawKey fainter = key(6, 1);
+    fainter.alpha = 0.5f;
+    const std::vector<Case> cases = {
+        {"where it stood", key(10, 1), 10, true},
+        {"one place earlier (a draw before it went)", key(10, 1), 9, true},
+        {"far from where it stood", key(49, 1), 0, true},
+        {"past the end of last frame's list", key(20, 1), 80, true},
+        {"moved", key(10.5f, 1), 10, false},
+        {"recoloured", key(10, 0.9f), 10, false},
+        {"another mesh", otherMesh, 3, false},
+        {"its mesh refilled", newerMesh, 4, false},
+        {"another texture", otherTexture, 5, false},
+        {"fainter", fainter, 6, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(set.Contains(c.k, c.position), c.found) << c.what;
 }
 
 }  // namespace
