@@ -45,6 +45,12 @@ TEST(AnalyticsKill, EveryEventTakenBeforeAKillIsStillQueued) {
             QueueForever(data.path(), fds[1]);
         }
         close(fds[1]);
+        // The kill must land while events are being queued, not while the child still opens its
+        // world (which can take longer than any wait here on a busy machine).
+        int first = 0;
+        ASSERT_EQ(read(fds[0], &first, sizeof first), static_cast<ssize_t>(sizeof first)) << "the child queued nothing";
+        confirmed = first;
+        ++eventsSeen;
         usleep(static_cast<useconds_t>(waitMicros(rng)));
         ASSERT_EQ(kill(child, SIGKILL), 0);
         int status = 0;
