@@ -1,6 +1,9 @@
 #include "engine/ui/internal/UiLayout.h"
 
 #include <string>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -70,20 +73,44 @@ Rect ToScreen(const Space& s) {
     return Rect::MinMaxRect(lo.x, lo.y, hi.x, hi.y);
 }
 
+// Which of the walk's types a component's class is, worked out once per class and thread: the walk
+// runs every frame over every element, and a dynamic_cast that fails climbs the whole class tree.
+enum UiKind : unsigned { kGraphic = 1, kCanvas = 2, kRectTransform = 4 };
+
+unsigned KindOf(const Component* c) {
+    thread_local std::vector<std::pair<const std::type_info*, unsigned>> known;
+    const std::type_info* type = &typeid(*c);
+    for (const auto& [t, kind] : known)
+        if (t == type) return kind;
+    const unsigned kind = (dynamic_cast<const Graphic*>(c) ? kGraphic : 0u) | (dynamic_cast<const Canvas*>(c) ? kCanvas : 0u) |
+                          (dynamic_cast<const RectTransform*>(c) ? kRectTransform : 0u);
+    known.emplace_back(type, kind);
+    return kind;
+}
+
+// As GameObject::GetComponent<T>, for the walk's types.
+template <class T>
+T* First(const GameObject* go, UiKind kind) {
+    for (auto& c : go->components())
+        if (!c->destroyed() && (KindOf(c.get()) & kind)) return dynamic_cast<T*>(c.get());
+    return nullptr;
+}
+
 // `rt` is the object's RectTransform (or null): the caller has looked it up already.
 void Walk(GameObject* go, const RectTransform* rt, const Space& space, Canvas* root, std::vector<UiDrawItem>& out) {
     if (rt) {
         Rect rect = ToScreen(space);
         for (auto& c : go->components()) {
+            if (!(KindOf(c.get()) & kGraphic)) continue;
             auto* g = dynamic_cast<Graphic*>(c.get());
-            if (g && !g->destroyed() && g->isActiveAndEnabled()) out.push_back({g, root, rect});
+            if (!g->destroyed() && g->isActiveAndEnabled()) out.push_back({g, root, rect});
         }
     }
     for (Transform* child : go->transform()->children()) {
         GameObject* cg = child->gameObject();
         if (!cg->activeInHierarchy()) continue;
-        if (const Canvas* nested = cg->GetComponent<Canvas>(); nested && !nested->enabled()) continue;
-        const RectTransform* childRect = cg->GetComponent<RectTransform>();
+        if (const Canvas* nested = First<Canvas>(cg, kCanvas); nested && !nested->enabled()) continue;
+        const RectTransform* childRect = First<RectTransform>(cg, kRectTransform);
         Walk(cg, childRect, childRect ? ChildSpace(space, *childRect, PlanarScale(child)) : space, root, out);
     }
 }
