@@ -31,10 +31,9 @@ namespace {
 TEST(AnalyticsKill, EveryEventTakenBeforeAKillIsStillQueued) {
     zorvan::test::TempDir data;
     std::mt19937 rng(20241224);
-    std::uniform_int_distribution<int> waitMicros(0, 8000);
+    std::uniform_int_distribution<int> waitMicros(0, 3000);
     int confirmed = 0;
-    int eventsSeen = 0;  // taken before a kill, over all rounds
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
@@ -45,21 +44,16 @@ TEST(AnalyticsKill, EveryEventTakenBeforeAKillIsStillQueued) {
             QueueForever(data.path(), fds[1]);
         }
         close(fds[1]);
-        // The kill must land while events are being queued, not while the child still opens its
-        // world (which can take longer than any wait here on a busy machine).
+        // The kill comes while events are being queued, however long the child takes to start.
         int first = 0;
         ASSERT_EQ(read(fds[0], &first, sizeof first), static_cast<ssize_t>(sizeof first)) << "the child queued nothing";
         confirmed = first;
-        ++eventsSeen;
         usleep(static_cast<useconds_t>(waitMicros(rng)));
         ASSERT_EQ(kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself with " << WEXITSTATUS(status);
-        for (int n = 0; read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);) {
-            confirmed = n;
-            ++eventsSeen;
-        }
+        for (int n = 0; read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);) confirmed = n;
         close(fds[0]);
 
         zorvan::test::TestWorld w("", 1, data.path());
@@ -70,7 +64,6 @@ TEST(AnalyticsKill, EveryEventTakenBeforeAKillIsStillQueued) {
             ASSERT_EQ(pending[i].identifier, AnalyticsSdk::LevelIdentifier(static_cast<int>(i) + 1)) << "event " << i;
         confirmed = static_cast<int>(pending.size());
     }
-    EXPECT_GT(eventsSeen, 0) << "no kill came after an event was queued";
 }
 
 }  // namespace

@@ -121,5 +121,44 @@ TEST(UiHitTest, ScaledCanvasHitTestsAtItsCurrentSize) {
     }
 }
 
+// The hit test of a running game answers for the UI as it stands at each frame, not as it stood
+// when an earlier frame looked.
+TEST(UiHitTest, ChangesMadeWhileRunningCountFromTheNextFrame) {
+    struct Case {
+        const char* name;
+        Vector2 point;
+        bool overBefore;
+        bool overAfter;
+        std::function<void(Layers&)> change;
+    };
+    const Vector2 onA{150, 150}, empty{480, 500};
+    const std::vector<Case> cases = {
+        {"graphic added", empty, false, true, [](Layers& l) { l.Add("New", l.canvases["Low"], {450, 450, 60, 100}); }},
+        {"graphic destroyed", onA, true, false, [](Layers& l) { engine::Object::DestroyImmediate(l.images["A"]->gameObject()); }},
+        {"graphic disabled", onA, true, false, [](Layers& l) { l.images["A"]->set_enabled(false); }},
+        {"object deactivated", onA, true, false, [](Layers& l) { l.images["A"]->gameObject()->SetActive(false); }},
+        {"raycast target switched off", onA, true, false, [](Layers& l) { l.images["A"]->raycastTarget = false; }},
+        {"graphic moved away", onA, true, false,
+         [](Layers& l) { l.images["A"]->GetComponent<engine::RectTransform>()->anchoredPosition = {300, 600}; }},
+        {"graphic moved under the pointer", empty, false, true,
+         [](Layers& l) { l.images["A"]->GetComponent<engine::RectTransform>()->anchoredPosition = {400, 400}; }},
+        {"graphic resized over the pointer", empty, false, true,
+         [](Layers& l) { l.images["A"]->GetComponent<engine::RectTransform>()->sizeDelta = {450, 450}; }},
+        {"moved to another canvas", onA, true, false,
+         [](Layers& l) { l.images["A"]->transform()->SetParent(l.canvases["World"]->transform(), false); }},
+        {"canvas disabled", {470, 870}, true, false, [](Layers& l) { l.canvases["High"]->set_enabled(false); }},
+        {"nested canvas disabled", {50, 650}, true, false, [](Layers& l) { l.canvases["Nested"]->set_enabled(false); }},
+    };
+    for (const Case& c : cases) {
+        Layers l;
+        engine::Object::DestroyImmediate(l.images["Back"]->gameObject());  // so that "over" names one element
+        l.ui.Move(c.point);
+        EXPECT_EQ(l.ui.events->IsPointerOverGameObject(engine::kMousePointerId), c.overBefore) << c.name << ", before";
+        c.change(l);
+        l.ui.w.Frames(1);
+        EXPECT_EQ(l.ui.events->IsPointerOverGameObject(engine::kMousePointerId), c.overAfter) << c.name << ", after";
+    }
+}
+
 }  // namespace
 }  // namespace zorvan::test::ui
