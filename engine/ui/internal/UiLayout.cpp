@@ -26,13 +26,36 @@ struct Space {
     Rect rect;
 };
 
+// Which of the walk's types a component's class is, worked out once per class and thread: the walk
+// runs every frame over every element, and a dynamic_cast that fails climbs the whole class tree.
+enum UiKind : unsigned { kGraphic = 1, kCanvas = 2, kRectTransform = 4 };
+
+unsigned KindOf(const Component* c) {
+    thread_local std::vector<std::pair<const std::type_info*, unsigned>> known;
+    const std::type_info* type = &typeid(*c);
+    for (const auto& [t, kind] : known)
+        if (t == type) return kind;
+    const unsigned kind = (dynamic_cast<const Graphic*>(c) ? kGraphic : 0u) | (dynamic_cast<const Canvas*>(c) ? kCanvas : 0u) |
+                          (dynamic_cast<const RectTransform*>(c) ? kRectTransform : 0u);
+    known.emplace_back(type, kind);
+    return kind;
+}
+
+// As GameObject::GetComponent<T>, for the walk's types; KindOf has seen that the class is a T.
+template <class T>
+T* First(const GameObject* go, UiKind kind) {
+    for (auto& c : go->components())
+        if (!c->destroyed() && (KindOf(c.get()) & kind)) return static_cast<T*>(c.get());
+    return nullptr;
+}
+
 Vector2 PlanarScale(const Transform* t) {
     const Vector3 s = t->localScale();
     return {s.x, s.y};
 }
 
 Space RootSpace(const Canvas& canvas, Vector2 screen) {
-    const RectTransform* rt = canvas.GetComponent<RectTransform>();
+    const RectTransform* rt = First<RectTransform>(canvas.gameObject(), kRectTransform);
     const Vector2 pivot = rt ? rt->pivot : Vector2(0.5f, 0.5f);
     Space s;
     if (canvas.renderMode == RenderMode::WorldSpace) {
@@ -73,36 +96,13 @@ Rect ToScreen(const Space& s) {
     return Rect::MinMaxRect(lo.x, lo.y, hi.x, hi.y);
 }
 
-// Which of the walk's types a component's class is, worked out once per class and thread: the walk
-// runs every frame over every element, and a dynamic_cast that fails climbs the whole class tree.
-enum UiKind : unsigned { kGraphic = 1, kCanvas = 2, kRectTransform = 4 };
-
-unsigned KindOf(const Component* c) {
-    thread_local std::vector<std::pair<const std::type_info*, unsigned>> known;
-    const std::type_info* type = &typeid(*c);
-    for (const auto& [t, kind] : known)
-        if (t == type) return kind;
-    const unsigned kind = (dynamic_cast<const Graphic*>(c) ? kGraphic : 0u) | (dynamic_cast<const Canvas*>(c) ? kCanvas : 0u) |
-                          (dynamic_cast<const RectTransform*>(c) ? kRectTransform : 0u);
-    known.emplace_back(type, kind);
-    return kind;
-}
-
-// As GameObject::GetComponent<T>, for the walk's types.
-template <class T>
-T* First(const GameObject* go, UiKind kind) {
-    for (auto& c : go->components())
-        if (!c->destroyed() && (KindOf(c.get()) & kind)) return dynamic_cast<T*>(c.get());
-    return nullptr;
-}
-
 // `rt` is the object's RectTransform (or null): the caller has looked it up already.
 void Walk(GameObject* go, const RectTransform* rt, const Space& space, Canvas* root, std::vector<UiDrawItem>& out) {
     if (rt) {
         Rect rect = ToScreen(space);
         for (auto& c : go->components()) {
             if (!(KindOf(c.get()) & kGraphic)) continue;
-            auto* g = dynamic_cast<Graphic*>(c.get());
+            auto* g = static_cast<Graphic*>(c.get());
             if (!g->destroyed() && g->isActiveAndEnabled()) out.push_back({g, root, rect});
         }
     }
@@ -178,7 +178,7 @@ std::vector<UiDrawItem> CollectUiGraphics() {
     UiSystem* ui = UiSystem::Get();
     if (!ui) return out;
     const Vector2 screen = UiScreenSize();
-    for (Canvas* c : ui->RootCanvases()) Walk(c->gameObject(), c->GetComponent<RectTransform>(), RootSpace(*c, screen), c, out);
+    for (Canvas* c : ui->RootCanvases()) Walk(c->gameObject(), First<RectTransform>(c->gameObject(), kRectTransform), RootSpace(*c, screen), c, out);
     return out;
 }
 
