@@ -1,6 +1,8 @@
 #include "engine/fx/internal/FxSystem.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/internal/CallbackGuard.h"
 #include "engine/core/Runtime.h"
@@ -12,12 +14,20 @@ namespace engine {
 
 namespace {
 
+// The lists here hold final classes, so "is it still one" is one comparison of type_info pointers on
+// the usual path; a dynamic_cast from Object climbs the class tree, for every system every frame.
+template <class T>
+T* Exactly(Object* o) {
+    static_assert(std::is_final_v<T>);
+    return o && typeid(*o) == typeid(T) ? static_cast<T*>(o) : nullptr;
+}
+
 template <class T>
 std::vector<T*> Resolve(const std::vector<ObjectId>& ids) {
     std::vector<T*> out;
     out.reserve(ids.size());
     for (ObjectId id : ids)
-        if (auto* t = dynamic_cast<T*>(detail::FindObject(id))) out.push_back(t);
+        if (auto* t = Exactly<T>(detail::FindObject(id))) out.push_back(t);
     return out;
 }
 
@@ -47,10 +57,10 @@ void FxSystem::OnLateFrame(float dt) {
     const std::vector<ParticleSystem*> systems = Resolve<ParticleSystem>(systems_);
     for (ParticleSystem* ps : systems) CallGuarded(ps, "ParticleSystem", [&] { ps->Step(dt); });
     for (ObjectId id : std::vector<ObjectId>(systems_)) {
-        auto* ps = dynamic_cast<ParticleSystem*>(detail::FindObject(id));
+        auto* ps = Exactly<ParticleSystem>(detail::FindObject(id));
         if (!ps) continue;
         ps->DeliverMessages();
-        if (auto* still = dynamic_cast<ParticleSystem*>(detail::FindObject(id))) {
+        if (auto* still = Exactly<ParticleSystem>(detail::FindObject(id))) {
             still->RemoveDead();
             still->triggerListsValid_ = false;
         }
