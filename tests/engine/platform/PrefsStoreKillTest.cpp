@@ -38,7 +38,6 @@ TEST(PrefsStoreKill, AKilledSaveLeavesAConsistentPairAndLosesNoFinishedSave) {
     std::mt19937 rng(20240611);
     std::uniform_int_distribution<int> waitMicros(0, 12000);
     int confirmed = 0;
-    int savesSeen = 0;  // finished before a kill, over all rounds
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         int fds[2];
@@ -50,15 +49,19 @@ TEST(PrefsStoreKill, AKilledSaveLeavesAConsistentPairAndLosesNoFinishedSave) {
             SaveForever(path, fds[1]);
         }
         close(fds[1]);
+        // Every other round the kill comes only once saving is under way: on a slow disk or a busy
+        // machine a child can take longer to its first save than any wait here.
+        if (round % 2 == 1) {
+            int first = 0;
+            ASSERT_EQ(read(fds[0], &first, sizeof first), static_cast<ssize_t>(sizeof first)) << "the child saved nothing";
+            confirmed = first;
+        }
         usleep(static_cast<useconds_t>(waitMicros(rng)));
         ASSERT_EQ(kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself with " << WEXITSTATUS(status);
-        for (int n = 0; read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);) {
-            confirmed = n;
-            ++savesSeen;
-        }
+        for (int n = 0; read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);) confirmed = n;
         close(fds[0]);
 
         PrefsStore store(path);
@@ -76,7 +79,6 @@ TEST(PrefsStoreKill, AKilledSaveLeavesAConsistentPairAndLosesNoFinishedSave) {
         EXPECT_LE(*counter, confirmed + 1) << "only the save in flight may be there unconfirmed";
         confirmed = *counter;
     }
-    EXPECT_GT(savesSeen, 0) << "no kill came after a save had started";
 }
 
 }  // namespace
