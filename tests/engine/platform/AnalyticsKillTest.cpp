@@ -2,14 +2,13 @@
 // in the queue afterwards, in order, with nothing but the one in flight added.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <random>
 
 #include "engine/core/Runtime.h"
 #include "engine/platform/Analytics.h"
+#include "tests/support/engine/KillMidWork.h"
 #include "tests/support/engine/TestWorld.h"
 
 using namespace engine;
@@ -35,26 +34,11 @@ TEST(AnalyticsKill, EveryEventTakenBeforeAKillIsStillQueued) {
     int confirmed = 0;
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            QueueForever(data.path(), fds[1]);
-        }
-        close(fds[1]);
         // The kill comes while events are being queued, however long the child takes to start.
-        int first = 0;
-        ASSERT_EQ(read(fds[0], &first, sizeof first), static_cast<ssize_t>(sizeof first)) << "the child queued nothing";
-        confirmed = first;
-        usleep(static_cast<useconds_t>(waitMicros(rng)));
-        ASSERT_EQ(kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself with " << WEXITSTATUS(status);
-        for (int n = 0; read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);) confirmed = n;
-        close(fds[0]);
+        std::string failure;
+        const auto last = zorvan::test::KillMidWork([&](int fd) { QueueForever(data.path(), fd); }, waitMicros(rng), true, confirmed, failure);
+        ASSERT_TRUE(last) << failure;
+        confirmed = *last;
 
         zorvan::test::TestWorld w("", 1, data.path());
         const auto pending = w.rt().module<AnalyticsService>()->Pending();

@@ -2,13 +2,12 @@
 // from one and the same save, and with every save that had returned.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <random>
 
 #include "engine/platform/PrefsStore.h"
+#include "tests/support/engine/KillMidWork.h"
 #include "tests/support/engine/TestWorld.h"
 
 using namespace engine;
@@ -40,29 +39,12 @@ TEST(PrefsStoreKill, AKilledSaveLeavesAConsistentPairAndLosesNoFinishedSave) {
     int confirmed = 0;
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            SaveForever(path, fds[1]);
-        }
-        close(fds[1]);
         // Every other round the kill comes only once saving is under way: on a slow disk or a busy
         // machine a child can take longer to its first save than any wait here.
-        if (round % 2 == 1) {
-            int first = 0;
-            ASSERT_EQ(read(fds[0], &first, sizeof first), static_cast<ssize_t>(sizeof first)) << "the child saved nothing";
-            confirmed = first;
-        }
-        usleep(static_cast<useconds_t>(waitMicros(rng)));
-        ASSERT_EQ(kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself with " << WEXITSTATUS(status);
-        for (int n = 0; read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);) confirmed = n;
-        close(fds[0]);
+        std::string failure;
+        const auto last = zorvan::test::KillMidWork([&](int fd) { SaveForever(path, fd); }, waitMicros(rng), round % 2 == 1, confirmed, failure);
+        ASSERT_TRUE(last) << failure;
+        confirmed = *last;
 
         PrefsStore store(path);
         ASSERT_TRUE(store.ok());
