@@ -70,13 +70,7 @@ void BM_AgentLevelNavMeshBuild(benchmark::State& state) {
         state.SkipWithError("the level has no NavMeshSurface");
         return;
     }
-    NavBuildSettings settings;
-    settings.agentRadius = surface->agentRadius;
-    settings.agentHeight = surface->agentHeight;
-    settings.agentMaxClimb = surface->agentMaxClimb;
-    settings.agentMaxSlope = surface->agentMaxSlope;
-    settings.voxelSize = surface->voxelSize;
-    settings.minRegionArea = surface->minRegionArea;
+    const NavBuildSettings settings = NavBuildSettings::Of(*surface);
     int polygons = 0;
     for (auto _ : state) {
         NavGeometry geometry;

@@ -1,5 +1,7 @@
 #include "engine/nav/internal/NavMeshBuild.h"
 
+#include "engine/nav/NavMeshSurface.h"
+
 #include <recastnavigation/DetourAlloc.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>
@@ -72,6 +74,17 @@ void FillSolids(rcContext& ctx, const NavGeometry& g, rcHeightfield& hf, int mer
 }
 
 }  // namespace
+
+NavBuildSettings NavBuildSettings::Of(const NavMeshSurface& surface) {
+    NavBuildSettings b;
+    b.agentRadius = surface.agentRadius;
+    b.agentHeight = surface.agentHeight;
+    b.agentMaxClimb = surface.agentMaxClimb;
+    b.agentMaxSlope = surface.agentMaxSlope;
+    b.voxelSize = surface.voxelSize;
+    b.minRegionArea = surface.minRegionArea;
+    return b;
+}
 
 void NavBuildSettings::AddTo(NavHash& h) const {
     h.Add(agentRadius);

@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class NavMeshSurface;
+
 // What decides a build besides the geometry, in world units and degrees.
 struct NavBuildSettings {
     float agentRadius = 0.5f;
@@ -20,6 +22,9 @@ struct NavBuildSettings {
     float cellSize() const { return voxelSize > 0.0f ? voxelSize : agentRadius / 3.0f; }
     float cellHeight() const { return cellSize() * 0.5f; }
     void AddTo(NavHash& h) const;
+
+    // The settings a surface asks for.
+    static NavBuildSettings Of(const NavMeshSurface& surface);
 };
 
 // A built navigation mesh as Detour's tile data, ready to be loaded (and copied) as often as

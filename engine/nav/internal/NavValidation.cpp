@@ -128,13 +128,7 @@ struct Checker {
                     if (ActiveAndEnabled(a)) Fail(a, "NavMeshAgent", "", "the scene has no NavMeshSurface, so the agent stands still");
             return;
         }
-        NavBuildSettings settings;
-        settings.agentRadius = surface->agentRadius;
-        settings.agentHeight = surface->agentHeight;
-        settings.agentMaxClimb = surface->agentMaxClimb;
-        settings.agentMaxSlope = surface->agentMaxSlope;
-        settings.voxelSize = surface->voxelSize;
-        settings.minRegionArea = surface->minRegionArea;
+        const NavBuildSettings settings = NavBuildSettings::Of(*surface);
         NavGeometry geometry;
         CollectNavGeometry(ctx.roots, surface->layerMask, geometry);
         std::string problem;

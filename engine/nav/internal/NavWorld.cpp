@@ -140,17 +140,6 @@ NavMeshSurface* NavWorld::ActiveSurface() const {
     return nullptr;
 }
 
-NavBuildSettings NavWorld::SettingsOf(const NavMeshSurface& s) const {
-    NavBuildSettings b;
-    b.agentRadius = s.agentRadius;
-    b.agentHeight = s.agentHeight;
-    b.agentMaxClimb = s.agentMaxClimb;
-    b.agentMaxSlope = s.agentMaxSlope;
-    b.voxelSize = s.voxelSize;
-    b.minRegionArea = s.minRegionArea;
-    return b;
-}
-
 bool NavWorld::EnsureMesh() {
     if (!dirty_) return hasMesh();
     dirty_ = false;
@@ -159,7 +148,7 @@ bool NavWorld::EnsureMesh() {
         DropMesh();
         return false;
     }
-    const NavBuildSettings settings = SettingsOf(*surface);
+    const NavBuildSettings settings = NavBuildSettings::Of(*surface);
     NavGeometry geometry;
     CollectNavGeometry(LiveRoots(), surface->layerMask, geometry);
     NavHash hash;

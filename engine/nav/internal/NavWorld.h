@@ -70,7 +70,6 @@ public:
 private:
     struct Detour;
     NavMeshSurface* ActiveSurface() const;
-    NavBuildSettings SettingsOf(const NavMeshSurface& s) const;
     void DropMesh();
     bool LoadMesh(std::shared_ptr<const NavMeshData> data);
     void ResetCrowd(int capacity);
