@@ -216,17 +216,8 @@ void NavMeshPuppet::OnTriggerEnter(Collider* other) {
     HideIndicator();
 }
 
-PuppetKillSettings NavMeshPuppet::KnockOutSettings() {
-    PuppetKillSettings s;
-    s.killDuration = 1.0f;
-    s.deadMuscleWeight = 0.01f;
-    s.deadMuscleDamper = 2.0f;
-    s.maxFreezeSqrVelocity = 0.02f;
-    s.freezePermanently = false;
-    s.enableAngularLimitsOnKill = true;
-    s.enableInternalCollisionsOnKill = true;
-    return s;
-}
+// Everything else as a kill's defaults (damper, freeze speed, limits and collisions on).
+PuppetKillSettings NavMeshPuppet::KnockOutSettings() { return PuppetKillSettings{.killDuration = 1.0f, .deadMuscleWeight = 0.01f}; }
 
 void NavMeshPuppet::DelayedKill() {
     HitEnforceGroup* hit = GetComponent<HitEnforceGroup>();

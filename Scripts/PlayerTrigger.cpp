@@ -47,17 +47,8 @@ Puppet* PuppetOf(PuppetBehaviour* behaviour, Puppet* fallback) {
     return fallback;
 }
 
-PuppetKillSettings DeathKillSettings() {
-    PuppetKillSettings s;
-    s.killDuration = 3.0f;
-    s.deadMuscleWeight = 0.01f;
-    s.deadMuscleDamper = 2.0f;
-    s.maxFreezeSqrVelocity = 0.02f;
-    s.freezePermanently = false;
-    s.enableAngularLimitsOnKill = true;
-    s.enableInternalCollisionsOnKill = true;
-    return s;
-}
+// Everything else as a kill's defaults (damper, freeze speed, limits and collisions on).
+PuppetKillSettings DeathKillSettings() { return PuppetKillSettings{.killDuration = 3.0f, .deadMuscleWeight = 0.01f}; }
 }  // namespace
 
 // ---- state read by the other runner scripts; without a hero they read as an idle one ----

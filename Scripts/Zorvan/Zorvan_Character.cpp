@@ -29,17 +29,8 @@ namespace zorvan {
 namespace {
 bool Executing() { return GameController::inst && GameController::inst->state == GameState::execute; }
 
-PuppetKillSettings DefeatKillSettings() {
-    PuppetKillSettings s;
-    s.killDuration = 0.3f;
-    s.deadMuscleWeight = 0.7f;
-    s.deadMuscleDamper = 2.0f;
-    s.maxFreezeSqrVelocity = 0.02f;
-    s.freezePermanently = false;
-    s.enableAngularLimitsOnKill = true;
-    s.enableInternalCollisionsOnKill = true;
-    return s;
-}
+// Everything else as a kill's defaults (damper, freeze speed, limits and collisions on).
+PuppetKillSettings DefeatKillSettings() { return PuppetKillSettings{.killDuration = 0.3f, .deadMuscleWeight = 0.7f}; }
 }  // namespace
 
 void Zorvan_Character::Update() {
